@@ -1,0 +1,81 @@
+// The Document: all state of a run, and the four pipeline stages (parse, clean and
+// repair, diagnostics, save) that the driver runs over it for every input.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "lib/dict/attributes.h"
+#include "lib/dict/tags.h"
+#include "lib/document/options.h"
+#include "lib/scan/node.h"
+
+namespace vorl {
+
+struct Scanner;
+struct InputStream;
+struct OutputStream;
+
+// Status values of stages and entry points.
+inline constexpr int kStatusClean = 0;
+inline constexpr int kStatusWarnings = 1;
+inline constexpr int kStatusErrors = 2;
+inline constexpr int kStatusCantOpen = -2;
+inline constexpr int kStatusInvalidArgument = -22;
+
+struct FileTimes {
+    std::timespec access{};
+    std::timespec modification{};
+};
+
+struct Document {
+    Node root;
+    Scanner* scanner = nullptr;
+    OptionValue optionValues[kOptionCount];
+    OptionValue optionSnapshot[kOptionCount];
+    unsigned declaredTagKinds = 0;
+    int configChar = -1;
+    InputStream* configInput = nullptr;
+    TagState tagState;
+    AttrState attrState;
+    InputStream* parseInput = nullptr;
+    OutputStream* printOutput = nullptr;
+    OutputStream* diagnosticOutput = nullptr;
+    unsigned configErrorCount = 0;
+    unsigned errorCount = 0;
+    unsigned warningCount = 0;
+    unsigned accessWarningCount = 0;
+    unsigned accessAdvice = 0;
+    unsigned layoutAdvice = 0;
+    unsigned charAdvice = 0;
+    bool formAdvice = false;
+    unsigned styleClassCounter = 0;
+    bool inputStartedWithBom = false;
+    FileTimes savedFileTimes;
+    char* inputPublicId = nullptr;
+};
+
+Document* createDocument();
+void releaseDocument(Document* doc);
+const char* releaseText();
+std::FILE* openErrorFile(Document& doc, const char* path);
+
+inline unsigned errorCount(const Document& doc) { return doc.errorCount; }
+inline unsigned warningCount(const Document& doc) { return doc.warningCount; }
+inline unsigned accessWarningCount(const Document& doc) { return doc.accessWarningCount; }
+int currentStatus(const Document& doc);
+
+int parseInputStream(Document& doc, InputStream& input);
+int parseDocumentFile(Document& doc, const char* path);
+int parseStandardInput(Document& doc);
+int repairTree(Document& doc);
+int diagnoseDocument(Document& doc);
+int writeOutputStream(Document& doc, OutputStream& output);
+int writeDocumentFile(Document& doc, const char* path);
+int writeStandardOutput(Document& doc);
+
+// True when every parent, child and sibling link below the root agrees with its partner.
+bool checkTreeIntegrity(const Document& doc);
+
+}  // namespace vorl

@@ -1,0 +1,52 @@
+// The one allocator and the byte-string helpers every component shares.
+//
+// Nothing here returns failure: running out of memory ends the program with
+// "Fatal error: Out of memory!" and exit status 2. Case mapping is ASCII only.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+
+namespace vorl {
+
+void* allocate(std::size_t size);
+void* reallocate(void* block, std::size_t size);
+void release(void* block);
+void clearMemory(void* block, std::size_t size);
+
+// Writes "Fatal error: %s\n" to standard error and exits with status 2.
+[[noreturn]] void fatalStop(const char* message);
+
+// Makes a failing `new` take the same fatal stop as `allocate`.
+void installOutOfMemoryHandler();
+
+// Typed helpers over `allocate`: zeroed storage for one record or an array.
+template <typename T>
+T* allocateZeroed(std::size_t count = 1) {
+    void* p = allocate(sizeof(T) * count);
+    clearMemory(p, sizeof(T) * count);
+    return static_cast<T*>(p);
+}
+
+std::size_t stringLength(const char* text);
+char* duplicateString(const char* text);
+char* duplicateStringN(const char* text, std::size_t n);
+std::size_t copyString(char* destination, const char* source);
+std::size_t appendString(char* destination, const char* source);
+std::size_t copyStringLimited(char* destination, const char* source, std::size_t size);
+int compareStrings(const char* a, const char* b);
+int compareStringsIgnoreCase(const char* a, const char* b);
+int compareStringsN(const char* a, const char* b, std::size_t n);
+int compareStringsIgnoreCaseN(const char* a, const char* b, std::size_t n);
+const char* findInBuffer(const char* buffer, std::size_t length, const char* text);
+const char* findIgnoreCase(const char* text, const char* part);
+char* lowerString(char* text);
+char* upperString(char* text);
+int formatString(char* buffer, std::size_t size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+int formatStringV(char* buffer, std::size_t size, const char* format, std::va_list args);
+
+// Replaces the owned text at `slot` by a copy of `text` (or null), freeing the old one.
+void replaceString(char*& slot, const char* text);
+
+}  // namespace vorl

@@ -1,0 +1,61 @@
+// Fixed knowledge about characters: the 8-bit character set tables, the UTF-8 and
+// UTF-16 rules, and the table of encoding names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vorl {
+
+struct ByteSource;
+struct ByteSink;
+
+// Characters travel as unsigned 32-bit values; end of input is -1.
+using Char = std::uint32_t;
+inline constexpr Char EndOfInput = static_cast<Char>(-1);
+
+enum class CharEncoding : int {
+    Raw = 0, Ascii = 1, Latin0 = 2, Latin1 = 3, Utf8 = 4, Iso2022 = 5, Mac = 6, Win1252 = 7,
+    Ibm858 = 8, Utf16le = 9, Utf16be = 10, Utf16 = 11, Big5 = 12, ShiftJis = 13
+};
+inline constexpr int kEncodingCount = 14;
+
+Char win1252ToUnicode(Char code);
+Char macRomanToUnicode(Char code);
+Char ibm858ToUnicode(Char code);
+Char latin0ToUnicode(Char code);
+// Reverse lookups for output: the byte 128-255 for a character, or -1 when there is none.
+int unicodeToWin1252(Char c);
+int unicodeToMacRoman(Char c);
+int unicodeToIbm858(Char c);
+
+const char* charsetNameFor(CharEncoding encoding);  // null for iso2022 and raw
+const char* optionNameFor(CharEncoding encoding);   // null for values outside 0..13
+int encodingForOptionName(const char* name);        // -1 when not a name of the table
+
+// Decodes the UTF-8 sequence that `first` starts. Following bytes come from `bytes` when
+// given (a NUL or non-continuation byte stops), else from `source` (a stopping byte is
+// given back to it), else any sequence longer than one byte is an error.
+// `count` receives the number of bytes taken; returns the value gathered; `error` is set
+// for invalid, overlong and out-of-range sequences.
+Char decodeUtf8(Char first, const unsigned char* bytes, ByteSource* source, int& count, bool& error);
+// Decodes the sequence at the start of `text`; U+FFFD when invalid. Returns the number of
+// bytes after the first that belong to the sequence.
+int decodeUtf8FromString(const unsigned char* text, Char& codePoint);
+// Encodes `c`; bytes go to `buffer` when given, and to `sink` only when there is no error.
+// `count` is the sequence length (also on error; 0 for values of 2^31 and above).
+bool encodeUtf8(Char c, unsigned char* buffer, ByteSink* sink, int& count);
+// Writes the sequence (EF BF BD when the encoder refuses) and returns the end position.
+unsigned char* encodeUtf8ToBuffer(unsigned char* buffer, Char c);
+
+inline bool isValidCodePoint(Char c) { return c < 0x110000; }
+inline bool isHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool isLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
+inline Char combineSurrogates(Char low, Char high) { return (high - 0xD800) * 1024 + (low - 0xDC00) + 0x10000; }
+inline bool isValidSupplementary(Char c) {
+    return c >= 0x10000 && (c & 0xFFFF) != 0xFFFE && (c & 0xFFFF) != 0xFFFF;
+}
+inline bool needsSurrogates(Char c) { return c > 0xFFFF; }
+bool splitSurrogates(Char c, Char& high, Char& low);
+
+}  // namespace vorl

@@ -1,0 +1,50 @@
+// Diagnostics: report levels and limits, the message catalogue, and the report
+// operations through which every diagnostic of the system is counted and written.
+#pragma once
+
+#include <cstdint>
+
+namespace vorl {
+
+struct Document;
+struct Node;
+struct AttrValue;
+enum class CharEncoding : int;
+
+enum class ReportLevel : int { Info = 0, Warning = 1, Config = 2, Access = 3, Error = 4, Document = 5, Panic = 6 };
+
+enum class MessageCode : int {
+#define VORL_MESSAGE(code, enumerator, format) enumerator = code,
+#include "lib/report/messages.def"
+#undef VORL_MESSAGE
+};
+
+// The catalogue format of a code, or null when the code has no row.
+const char* messageFormat(MessageCode code);
+// "<%s>", "</%s>", "<!DOCTYPE>", "plain text", ... cut to `size` - 1 bytes.
+void describeNode(const Node* node, char* buffer, std::uint32_t size);
+
+// --- General operations ----------------------------------------------------
+void report(Document& doc, ReportLevel level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void reportAtScanner(Document& doc, ReportLevel level, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+void reportAtNode(Document& doc, ReportLevel level, const Node* node, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+void printInfoText(Document& doc, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void reportFileOpenError(Document& doc, const char* path, ReportLevel level);
+void reportUnknownOptionName(Document& doc, const char* name);
+void reportBadOptionValue(Document& doc, const char* name);
+
+// --- Typed operations ------------------------------------------------------
+void reportReferenceProblem(Document& doc, MessageCode code, const char* entityText);
+void reportCharacterProblem(Document& doc, MessageCode code, std::uint32_t charCode, bool discarded);
+void reportEncodingMismatch(Document& doc, MessageCode code, CharEncoding announced);
+void reportAttributeProblem(Document& doc, const Node* node, const AttrValue* attribute, MessageCode code);
+void reportRequiredAttribute(Document& doc, const Node* node, const char* attributeName);
+void reportInlineWarning(Document& doc, const Node* element, const Node* node, MessageCode code);
+void reportReplaceWarning(Document& doc, const Node* element, const Node* node, MessageCode code);
+void reportTagWarning(Document& doc, const Node* element, const Node* node, MessageCode code);
+void reportTagError(Document& doc, const Node* element, const Node* node, MessageCode code);
+void reportAccessProblem(Document& doc, const Node* node, MessageCode code);
+
+}  // namespace vorl

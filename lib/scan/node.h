@@ -1,0 +1,116 @@
+// The document tree: nodes, attributes, constructors and destructors, tree and
+// attribute-list edits, finders and predicates.
+//
+// Nodes do not own their character data: a node's text is a span [textStart, textEnd)
+// of the scanner's text buffer, which lives until the document is parsed again.
+#pragma once
+
+#include <cstdint>
+
+namespace vorl {
+
+struct Document;
+struct Scanner;
+struct TagDef;
+struct AttrDef;
+
+enum class NodeKind : std::uint8_t {
+    Root = 0, Doctype = 1, Comment = 2, ProcessingInstruction = 3, Text = 4, StartTag = 5,
+    EndTag = 6, EmptyElementTag = 7, CdataSection = 8, MarkedSection = 9, AspBlock = 10,
+    JsteBlock = 11, PhpBlock = 12, XmlDeclaration = 13
+};
+
+struct Node;
+
+struct AttrValue {
+    AttrValue* next = nullptr;
+    const AttrDef* def = nullptr;
+    Node* aspNode = nullptr;
+    Node* phpNode = nullptr;
+    std::int32_t quote = 0;  // 34, 39 or 0
+    char* name = nullptr;
+    char* value = nullptr;
+};
+
+struct Node {
+    Node* parent = nullptr;
+    Node* prev = nullptr;
+    Node* next = nullptr;
+    Node* firstChild = nullptr;
+    Node* lastChild = nullptr;
+    AttrValue* attributes = nullptr;
+    const TagDef* previousTag = nullptr;
+    const TagDef* tag = nullptr;
+    char* elementName = nullptr;
+    std::uint32_t textStart = 0;
+    std::uint32_t textEnd = 0;
+    NodeKind kind = NodeKind::Root;
+    std::int32_t line = 1;
+    std::int32_t column = 1;
+    bool closed = false;
+    bool implicit = false;
+    bool newlineAfter = false;
+};
+
+// --- Constructors ----------------------------------------------------------
+Node* newNode(Scanner* scanner);
+Node* newTextNode(Scanner& scanner);
+Node* newLineBreakNode(Scanner& scanner);
+Node* newTextNodeFromString(Scanner& scanner, const char* text);
+Node* newTokenNode(Document& doc, NodeKind kind);
+Node* newTagNode(Document& doc, NodeKind kind);
+Node* inferElement(Document& doc, int tagId);
+Node* cloneNode(Document& doc, const Node* source);
+
+// --- Destruction -----------------------------------------------------------
+// Frees the node and every node after it on its `next` chain, with their subtrees.
+// A Root node is never released: only its child links are cleared.
+void freeNode(Document& doc, Node* node);
+Node* discardNode(Document& doc, Node* node);
+void freeAttributes(Document& doc, Node* node);
+void freeAttribute(Document& doc, AttrValue* attribute);
+
+// --- Tree edits (no allocation) --------------------------------------------
+void removeNode(Node* node);
+void insertFirstChild(Node* parent, Node* node);
+void appendChild(Node* parent, Node* node);
+void insertBefore(Node* element, Node* node);
+void insertAfter(Node* element, Node* node);
+void wrapNode(Node* newElement, Node* node);
+
+// --- Attribute lists -------------------------------------------------------
+AttrValue* newAttribute();
+AttrValue* newAttribute(Document& doc, const char* name, const char* value, int quote);
+void appendAttribute(Node* node, AttrValue* attribute);
+void prependAttribute(Node* node, AttrValue* attribute);
+void removeAttribute(Node* node, AttrValue* attribute);
+void removeAndFreeAttribute(Document& doc, Node* node, AttrValue* attribute);
+AttrValue* cloneAttributes(Document& doc, const AttrValue* list);
+
+// --- Finders over the root's children --------------------------------------
+Node* findDoctype(Document& doc);
+Node* findXmlDeclaration(Document& doc);
+Node* findHtml(Document& doc);
+Node* findHead(Document& doc);
+Node* findTitle(Document& doc);
+Node* findBody(Document& doc);
+Node* findBlockAncestor(const Node* node);
+
+// --- Predicates (a null node yields false) ---------------------------------
+bool isText(const Node* node);
+bool isElement(const Node* node);
+bool hasModelBits(const Node* node, std::uint32_t mask);
+bool isInline(const Node* node);
+bool isEmptyElement(const Node* node);
+bool isHeading(const Node* node);
+int headingLevel(const Node* node);
+bool needsEndTag(const Node* node);
+
+// The node's text as a view into the scanner's buffer (empty without a scanner).
+struct TextSpan {
+    const char* data;
+    std::uint32_t length;
+};
+TextSpan nodeText(const Document& doc, const Node* node);
+
+}  // namespace vorl
