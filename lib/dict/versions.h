@@ -1,0 +1,49 @@
+// The document versions: one bit per HTML or XHTML version that a tag, attribute or
+// entity may belong to, and the named groups of them that the dictionaries and the
+// parser narrow by.
+#pragma once
+
+#include <cstdint>
+
+namespace vorl {
+
+using VersionMask = std::uint32_t;
+
+inline constexpr VersionMask VersionHtml20              = 0x00001;
+inline constexpr VersionMask VersionHtml32              = 0x00002;
+inline constexpr VersionMask VersionHtml40Strict        = 0x00004;
+inline constexpr VersionMask VersionHtml40Transitional  = 0x00008;
+inline constexpr VersionMask VersionHtml40Frameset      = 0x00010;
+inline constexpr VersionMask VersionHtml401Strict       = 0x00020;
+inline constexpr VersionMask VersionHtml401Transitional = 0x00040;
+inline constexpr VersionMask VersionHtml401Frameset     = 0x00080;
+inline constexpr VersionMask VersionXhtml10Strict       = 0x00100;
+inline constexpr VersionMask VersionXhtml10Transitional = 0x00200;
+inline constexpr VersionMask VersionXhtml10Frameset     = 0x00400;
+inline constexpr VersionMask VersionXhtml11             = 0x00800;
+inline constexpr VersionMask VersionXhtmlBasic          = 0x01000;
+// Server-side extension markup (only the servlet element carries it).
+inline constexpr VersionMask VersionProprietary1        = 0x02000;
+// The first browser extension set: layer, ilayer, embed, spacer, multicol, keygen, ...
+inline constexpr VersionMask VersionProprietary2        = 0x04000;
+// The second browser extension set: marquee, bgsound, data binding and margin attributes, ...
+inline constexpr VersionMask VersionProprietary3        = 0x08000;
+// Generic XML: the XML declaration's pseudo-attributes, xml:lang, xml:space, the XML entities.
+inline constexpr VersionMask VersionXml                 = 0x10000;
+
+inline constexpr VersionMask VersionsAllW3c      = 0x1FFF;  // HTML 2.0 through XHTML Basic
+inline constexpr VersionMask VersionsFromHtml40  = 0x1FFC;  // HTML 4.0 Strict through XHTML Basic
+inline constexpr VersionMask VersionsXhtml       = 0x1F00;  // the five XHTML versions
+inline constexpr VersionMask VersionsHtml40To10  = 0x07FC;  // HTML 4.0 Strict through XHTML 1.0 Frameset
+inline constexpr VersionMask VersionsStrict      = 0x0124;  // the three Strict versions
+inline constexpr VersionMask VersionsFrameset    = 0x0490;  // the three Frameset versions
+inline constexpr VersionMask VersionsLoose       = 0x06DB;  // 2.0, 3.2, every Transitional and Frameset
+inline constexpr VersionMask VersionsProprietary = 0xE000;  // the three extension bits
+inline constexpr VersionMask VersionsAllHtml     = 0xFFFF;  // where the running mask of a parse starts
+
+static_assert((VersionsAllW3c | VersionsProprietary) == VersionsAllHtml);
+static_assert((VersionsFromHtml40 & VersionsXhtml) == VersionsXhtml);
+static_assert((VersionHtml40Strict | VersionHtml401Strict | VersionXhtml10Strict) == VersionsStrict);
+static_assert((VersionHtml40Frameset | VersionHtml401Frameset | VersionXhtml10Frameset) == VersionsFrameset);
+
+}  // namespace vorl
