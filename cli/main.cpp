@@ -1,1 +1,4 @@
-int main() { return 0; }
+// vorl: arguments → options → documents → exit status.
+#include "cli/driver.h"
+
+int main(int argc, char** argv) { return vorl::runDriver(argc, argv); }

@@ -1,0 +1,286 @@
+#include "cli/driver.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "lib/document/document.h"
+#include "lib/document/memory.h"
+#include "lib/document/options.h"
+#include "lib/io/output_stream.h"
+#include "lib/scan/char_class.h"
+
+namespace vorl {
+
+namespace {
+
+// What the words of the option table do; the table order is the match order.
+enum class Word {
+    Xml, AsXhtml, AsHtml, Indent, Omit, Upper, Clean, Bare, Encoding, Numeric, Modify, Errors, Quiet,
+    Help, XmlHelp, HelpConfig, XmlConfig, ShowConfig, Config, Language, Output, ErrorFile, Wrap, Version
+};
+
+struct WordRow {
+    const char* word;
+    Word action;
+    bool takesValue;
+};
+
+#include "cli/words.def"
+
+class Driver {
+public:
+    Driver(int argc, char** argv) : argc_(argc), argv_(argv) {}
+    int run();
+
+private:
+    void message(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Returns how many arguments the option at `index` consumed, or -1 when the run ends now.
+    int handleOption(int index);
+    bool applyWord(const WordRow& row, const char* value, int& consumed);
+    void applyLetters(const char* letters);
+    void recheckErrorFile();
+    void installErrorFile(const char* name);
+    void setIndentAuto();
+    void processDocument(const char* path);
+
+    int argc_;
+    char** argv_;
+    Document* doc_ = nullptr;
+    std::FILE* messageStream_ = stderr;
+    std::string lastErrorFile_;
+    bool haveLastErrorFile_ = false;
+    unsigned long long totalErrors_ = 0;
+    unsigned long long totalWarnings_ = 0;
+    bool endNow_ = false;
+};
+
+bool equalsIgnoreCase(const char* a, const char* b) { return compareStringsIgnoreCase(a, b) == 0; }
+
+// The value of wrap and access: an unsigned decimal number, like scanf's %u.
+bool readUnsigned(const char* text, std::uint64_t& value) {
+    const char* p = text;
+    while (isWhite(static_cast<unsigned char>(*p))) ++p;
+    if (*p == '+') ++p;
+    if (!isDigit(static_cast<unsigned char>(*p))) return false;
+    std::uint64_t v = 0;
+    for (; isDigit(static_cast<unsigned char>(*p)); ++p) {
+        v = v * 10 + static_cast<unsigned>(*p - '0');
+        if (v > 0xFFFFFFFFull) v = 0xFFFFFFFFull;
+    }
+    value = v;
+    return true;
+}
+
+void Driver::message(const char* format, ...) {
+    // Reports may still sit in the diagnostic stream's buffer; keep the order of lines.
+    if (doc_->diagnosticOutput != nullptr) flushOutputStream(*doc_->diagnosticOutput);
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(messageStream_, format, args);
+    va_end(args);
+    std::fflush(messageStream_);
+}
+
+void Driver::installErrorFile(const char* name) {
+    lastErrorFile_ = name;
+    haveLastErrorFile_ = true;
+    if (std::FILE* file = openErrorFile(*doc_, name)) messageStream_ = file;
+}
+
+void Driver::recheckErrorFile() {
+    const char* name = optionText(*doc_, OptionId::ErrorFile);
+    if (name == nullptr || *name == '\0') return;
+    if (haveLastErrorFile_ && equalsIgnoreCase(name, lastErrorFile_.c_str())) return;
+    std::string copy = name;  // opening the file may report, and reports read the options
+    installErrorFile(copy.c_str());
+}
+
+void Driver::setIndentAuto() {
+    storeOptionInt(*doc_, OptionId::Indent, AutoBool::Auto);
+    if (optionInt(*doc_, OptionId::IndentSpaces) == 0) restoreOptionDefault(*doc_, OptionId::IndentSpaces);
+}
+
+bool Driver::applyWord(const WordRow& row, const char* value, int& consumed) {
+    Document& doc = *doc_;
+    consumed = 1;
+    if (row.takesValue && value == nullptr) return true;  // nothing to take: the word does nothing
+    switch (row.action) {
+        case Word::Xml: storeOptionInt(doc, OptionId::InputXml, 1); break;
+        case Word::AsXhtml: storeOptionInt(doc, OptionId::OutputXhtml, 1); break;
+        case Word::AsHtml: storeOptionInt(doc, OptionId::OutputHtml, 1); break;
+        case Word::Indent: setIndentAuto(); break;
+        case Word::Omit: storeOptionInt(doc, OptionId::HideEndtags, 1); break;
+        case Word::Upper: storeOptionInt(doc, OptionId::UppercaseTags, 1); break;
+        case Word::Clean: storeOptionInt(doc, OptionId::Clean, 1); break;
+        case Word::Bare: storeOptionInt(doc, OptionId::Bare, 1); break;
+        case Word::Encoding: break;  // handled by the caller, which knows the word as typed
+        case Word::Numeric: storeOptionInt(doc, OptionId::NumericEntities, 1); break;
+        case Word::Modify: storeOptionInt(doc, OptionId::WriteBack, 1); break;
+        case Word::Errors: storeOptionInt(doc, OptionId::Markup, 0); break;
+        case Word::Quiet: storeOptionInt(doc, OptionId::Quiet, 1); break;
+        case Word::Help:
+        case Word::XmlHelp:
+        case Word::HelpConfig:
+        case Word::XmlConfig:
+        case Word::ShowConfig:
+            // The listings end the run at once.
+            endNow_ = true;
+            break;
+        case Word::Version:
+            std::printf("HTML Vorl for %s released on %s\n", "Windows", releaseText());
+            std::fflush(stdout);
+            endNow_ = true;
+            break;
+        case Word::Config:
+            consumed = 2;
+            loadConfigFile(doc, value);
+            recheckErrorFile();
+            break;
+        case Word::Language:
+            consumed = 2;
+            setOptionFromText(doc, OptionId::Language, value);
+            break;
+        case Word::Output:
+            consumed = 2;
+            setOptionFromText(doc, OptionId::OutputFile, value);
+            break;
+        case Word::ErrorFile:
+            consumed = 2;
+            installErrorFile(value);
+            break;
+        case Word::Wrap: {
+            std::uint64_t number = 0;
+            bool isNumber = readUnsigned(value, number);
+            storeOptionInt(doc, OptionId::Wrap, isNumber ? number : 0);
+            consumed = isNumber ? 2 : 1;
+            break;
+        }
+    }
+    return true;
+}
+
+void Driver::applyLetters(const char* letters) {
+    for (const char* p = letters; *p != '\0'; ++p) {
+        switch (*p) {
+            case 'b': storeOptionInt(*doc_, OptionId::Bare, 1); break;
+            case 'c': storeOptionInt(*doc_, OptionId::Clean, 1); break;
+            case 'e': storeOptionInt(*doc_, OptionId::Markup, 0); break;
+            case 'i': setIndentAuto(); break;
+            case 'm': storeOptionInt(*doc_, OptionId::WriteBack, 1); break;
+            case 'n': storeOptionInt(*doc_, OptionId::NumericEntities, 1); break;
+            case 'q': storeOptionInt(*doc_, OptionId::Quiet, 1); break;
+            case 'u': storeOptionInt(*doc_, OptionId::UppercaseTags, 1); break;
+            default: message("HTML Vorl: unknown option: %c\n", *p); break;
+        }
+    }
+}
+
+int Driver::handleOption(int index) {
+    const char* arg = argv_[index];
+    if (arg[1] == '\0') return 1;  // a lone "-" is skipped
+    const char* word = arg + 1;
+    const char* value = index + 1 < argc_ ? argv_[index + 1] : nullptr;
+
+    for (const WordRow& row : kWords) {
+        bool match = row.action == Word::Help && word[0] == '?' ? true : equalsIgnoreCase(word, row.word);
+        if (!match) continue;
+        int consumed = 1;
+        if (row.action == Word::Encoding) {
+            setEncodingByName(*doc_, word);
+        } else {
+            applyWord(row, value, consumed);
+        }
+        return endNow_ ? -1 : consumed;
+    }
+
+    if (arg[0] == '-' && arg[1] == '-') {
+        if (setOptionByName(*doc_, arg + 2, value) != 0) {
+            recheckErrorFile();
+            return value != nullptr ? 2 : 1;
+        }
+        return 1;
+    }
+
+    if (equalsIgnoreCase(word, "access")) {
+        if (value == nullptr) return 1;
+        std::uint64_t number = 0;
+        bool isNumber = readUnsigned(value, number);
+        storeOptionInt(*doc_, OptionId::AccessibilityCheck, isNumber ? number : 0);
+        return isNumber ? 2 : 1;
+    }
+
+    applyLetters(word);
+    return 1;
+}
+
+void Driver::processDocument(const char* path) {
+    Document& doc = *doc_;
+    int status;
+    if (path != nullptr) {
+        if (getOptionBool(doc, OptionId::GnuEmacs)) setOptionFromText(doc, OptionId::GnuEmacsFile, path);
+        status = parseDocumentFile(doc, path);
+    } else {
+        status = parseStandardInput(doc);
+    }
+    if (status >= 0) status = repairTree(doc);
+    if (status >= 0) status = diagnoseDocument(doc);
+
+    if (status >= 0 && (status <= 1 || getOptionBool(doc, OptionId::ForceOutput)) &&
+        getOptionBool(doc, OptionId::Markup)) {
+        const char* outputFile = optionText(doc, OptionId::OutputFile);
+        if (getOptionBool(doc, OptionId::WriteBack) && path != nullptr) {
+            writeDocumentFile(doc, path);
+        } else if (outputFile != nullptr && *outputFile != '\0') {
+            std::string target = outputFile;
+            writeDocumentFile(doc, target.c_str());
+        } else {
+            writeStandardOutput(doc);
+        }
+    }
+    totalErrors_ += doc.errorCount;
+    totalWarnings_ += doc.warningCount;
+}
+
+int Driver::run() {
+    doc_ = createDocument();
+    if (const char* path = std::getenv("HTML_VORL")) {
+        int result = loadConfigFile(*doc_, path);
+        if (result != 0) message("Loading config file \"%s\" failed, err = %d\n", path, result);
+    }
+
+    int index = 1;
+    for (;;) {
+        if (index < argc_ && argv_[index][0] == '-') {
+            int consumed = handleOption(index);
+            if (consumed < 0) {
+                // Listings and the version line end the run: no advice, no further documents.
+                releaseDocument(doc_);
+                return 0;
+            }
+            index += consumed;
+            continue;
+        }
+        if (index < argc_) {
+            processDocument(argv_[index]);
+            ++index;
+            if (index >= argc_) break;
+            continue;
+        }
+        processDocument(nullptr);
+        break;
+    }
+
+    // The advice texts and the general information join here.
+    int status = totalErrors_ > 0 ? 2 : (totalWarnings_ > 0 ? 1 : 0);
+    releaseDocument(doc_);
+    return status;
+}
+
+}  // namespace
+
+int runDriver(int argc, char** argv) { return Driver(argc, argv).run(); }
+
+}  // namespace vorl

@@ -1,0 +1,139 @@
+// Runs every fixture folder through the real vorl executable.
+//
+// A case folder holds:
+//   args             the command line, one argument per line (may be empty)
+//   stdin            optional: what standard input delivers (otherwise nothing)
+//   env              optional: NAME=VALUE lines added to a clean environment; @WORK@ is
+//                    replaced by the case's scratch folder, which is also HOME and the cwd
+//   expected.out     the exact bytes on standard output (absent: nothing)
+//   expected.err     the exact bytes on standard error (absent: nothing)
+//   expected.status  the exit status (absent: 0)
+//   expected.files/  optional: files that must exist in the scratch folder afterwards, byte for byte
+// Every other file is copied into the scratch folder before the run.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::vector<std::string> readLines(const fs::path& path) {
+    std::vector<std::string> lines;
+    if (!fs::exists(path)) return lines;
+    std::istringstream in(readFile(path));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::vector<std::string> caseNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(VORL_CASES_DIR))
+        if (entry.is_directory() && fs::exists(entry.path() / "args")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct RunResult {
+    std::string out, err;
+    int status = -1;
+};
+
+RunResult runCase(const fs::path& caseDir, const fs::path& work, const fs::path& scratch) {
+    std::vector<std::string> args = {VORL_EXE};
+    for (const auto& line : readLines(caseDir / "args")) args.push_back(replaceAll(line, "@WORK@", work));
+    std::vector<std::string> env = {"HOME=" + work.string(), "PATH=/usr/bin:/bin"};
+    for (const auto& line : readLines(caseDir / "env"))
+        if (!line.empty()) env.push_back(replaceAll(line, "@WORK@", work));
+
+    const fs::path outPath = scratch / "stdout", errPath = scratch / "stderr";
+    const fs::path inPath = fs::exists(caseDir / "stdin") ? caseDir / "stdin" : fs::path("/dev/null");
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(work.c_str()) != 0) _exit(127);
+        int in = open(inPath.c_str(), O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        for (auto& e : env) envp.push_back(e.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    RunResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    return result;
+}
+
+class Fixture : public testing::TestWithParam<std::string> {};
+
+TEST_P(Fixture, MatchesExpectedOutput) {
+    const fs::path caseDir = fs::path(VORL_CASES_DIR) / GetParam();
+    char scratchTemplate[] = "/tmp/vorl-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(scratchTemplate), nullptr);
+    const fs::path scratch = scratchTemplate, work = scratch / "work";
+    fs::create_directory(work);
+    for (const auto& entry : fs::directory_iterator(caseDir)) {
+        const std::string name = entry.path().filename();
+        if (name == "args" || name == "env" || name == "stdin" || name.rfind("expected.", 0) == 0) continue;
+        fs::copy(entry.path(), work / name, fs::copy_options::recursive);
+    }
+
+    const RunResult result = runCase(caseDir, work, scratch);
+
+    const auto expected = [&](const char* name) {
+        return fs::exists(caseDir / name) ? readFile(caseDir / name) : std::string();
+    };
+    EXPECT_EQ(result.out, replaceAll(expected("expected.out"), "@WORK@", work)) << "standard output";
+    EXPECT_EQ(result.err, replaceAll(expected("expected.err"), "@WORK@", work)) << "standard error";
+    const std::string status = expected("expected.status");
+    EXPECT_EQ(result.status, status.empty() ? 0 : std::stoi(status)) << "exit status";
+    if (fs::is_directory(caseDir / "expected.files")) {
+        for (const auto& entry : fs::directory_iterator(caseDir / "expected.files")) {
+            const fs::path produced = work / entry.path().filename();
+            ASSERT_TRUE(fs::exists(produced)) << produced;
+            EXPECT_EQ(readFile(produced), readFile(entry.path())) << entry.path().filename();
+        }
+    }
+    fs::remove_all(scratch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, Fixture, testing::ValuesIn(caseNames()), [](const auto& info) {
+    std::string name = info.param;
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+});
+
+}  // namespace
