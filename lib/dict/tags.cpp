@@ -1,12 +1,307 @@
 #include "lib/dict/tags.h"
 
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+
 #include "lib/document/document.h"
+#include "lib/document/memory.h"
+#include "lib/document/options.h"
+#include "lib/scan/node.h"
+
+// An element's attribute list, by the element's name; the attribute dictionary
+// defines the lists. Until it does, every row carries none.
+#ifndef VORL_TAG_ATTRIBUTES
+#define VORL_TAG_ATTRIBUTES(name) nullptr
+#endif
 
 namespace vorl {
 
-void initTagState(Document&) {}
-void releaseTagState(Document&) {}
-void declareTag(Document&, UserTagKind, const char*) {}
-void dropDeclaredTags(Document&, int) {}
+namespace {
+
+using enum ContentModel;
+
+constexpr TagDef kBuiltinTags[] = {
+#define VORL_TAG(id, enumerator, name, versions, model, builder, verifier) \
+    {TagId(id), name, versions, VORL_TAG_ATTRIBUTES(enumerator), model, BuilderId::builder, \
+     VerifierId::verifier, nullptr},
+#include "lib/dict/tags.def"
+#undef VORL_TAG
+};
+static_assert(std::size(kBuiltinTags) == kBuiltinTagCount);
+
+constexpr bool rowsInIdOrder() {
+    for (int i = 0; i < kBuiltinTagCount; ++i)
+        if (int(kBuiltinTags[i].id) != i + 1) return false;
+    return true;
+}
+static_assert(rowsInIdOrder(), "every built-in row's id is its position");
+
+constexpr std::uint32_t rawNameHash(const char* name) {
+    std::uint32_t h = 0;
+    for (; *name; ++name) h = h * 31 + std::uint32_t(std::int32_t(static_cast<signed char>(*name)));
+    return h;
+}
+
+constexpr bool sameName(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// The built-in names in an open-addressed table (slot holds row index + 1), built at
+// compile time so a lookup costs one hash and usually one comparison.
+constexpr std::size_t kBuiltinSlots = 512;
+using BuiltinIndex = std::array<std::uint8_t, kBuiltinSlots>;
+
+constexpr BuiltinIndex buildBuiltinIndex() {
+    BuiltinIndex index{};
+    for (int i = 0; i < kBuiltinTagCount; ++i) {
+        std::size_t slot = rawNameHash(kBuiltinTags[i].name) % kBuiltinSlots;
+        while (index[slot] != 0) slot = (slot + 1) % kBuiltinSlots;
+        index[slot] = std::uint8_t(i + 1);
+    }
+    return index;
+}
+constexpr BuiltinIndex kBuiltinIndex = buildBuiltinIndex();
+
+const TagDef* findBuiltin(const char* name) {
+    std::size_t slot = rawNameHash(name) % kBuiltinSlots;
+    while (std::uint8_t entry = kBuiltinIndex[slot]) {
+        const TagDef* row = &kBuiltinTags[entry - 1];
+        if (std::strcmp(row->name, name) == 0) return row;
+        slot = (slot + 1) % kBuiltinSlots;
+    }
+    return nullptr;
+}
+
+// The declared tags by name: 178 buckets of cells, newest first. Built-in rows need
+// no cells, since their own index is already constant.
+constexpr std::uint32_t kCacheBuckets = 178;
+
+struct CacheCell {
+    TagDef* tag;
+    CacheCell* next;
+};
+
+struct LookupCache {
+    CacheCell* buckets[kCacheBuckets];
+};
+
+LookupCache* cacheOf(const TagState& state) { return static_cast<LookupCache*>(state.lookupCache); }
+
+void addCacheCell(TagState& state, TagDef* tag) {
+    LookupCache* cache = cacheOf(state);
+    if (!cache) {
+        cache = allocateZeroed<LookupCache>();
+        state.lookupCache = cache;
+    }
+    CacheCell* cell = allocateZeroed<CacheCell>();
+    CacheCell*& head = cache->buckets[nameHash(tag->name)];
+    cell->tag = tag;
+    cell->next = head;
+    head = cell;
+}
+
+void removeCacheCell(TagState& state, const TagDef* tag) {
+    LookupCache* cache = cacheOf(state);
+    if (!cache) return;
+    for (CacheCell** link = &cache->buckets[nameHash(tag->name)]; *link; link = &(*link)->next) {
+        if (std::strcmp((*link)->tag->name, tag->name) == 0) {
+            CacheCell* cell = *link;
+            *link = cell->next;
+            release(cell);
+            return;
+        }
+    }
+}
+
+TagDef* findDeclared(const TagState& state, const char* name) {
+    const LookupCache* cache = cacheOf(state);
+    if (!cache) return nullptr;
+    for (CacheCell* cell = cache->buckets[nameHash(name)]; cell; cell = cell->next)
+        if (std::strcmp(cell->tag->name, name) == 0) return cell->tag;
+    return nullptr;
+}
+
+void freeDeclaredTag(TagDef* tag) {
+    release(const_cast<char*>(tag->name));
+    release(tag);
+}
+
+struct KindRow {
+    ContentModel model;
+    BuilderId builder;
+};
+
+KindRow kindRow(UserTagKind kind) {
+    switch (kind) {
+    case UserTagKind::Empty: return {Empty | NoIndent | Declared, BuilderId::Block};
+    case UserTagKind::Inline: return {Inline | NoIndent | Declared, BuilderId::Inline};
+    case UserTagKind::Block: return {Block | NoIndent | Declared, BuilderId::Block};
+    case UserTagKind::Pre: return {Block | NoIndent | Declared, BuilderId::Pre};
+    }
+    return {ContentModel::None, BuilderId::None};
+}
+
+bool isKindValue(int kind) { return kind == 1 || kind == 2 || kind == 4 || kind == 8; }
+
+// The routines behind the builder identities, indexed by BuilderId. The parser's
+// builders take their places here as they are written.
+constexpr Builder kBuilderFunctions[kBuilderCount] = {
+    nullptr,  // None
+    nullptr,  // Html
+    nullptr,  // Head
+    nullptr,  // Title
+    nullptr,  // Body
+    nullptr,  // FrameSet
+    nullptr,  // NoFrames
+    nullptr,  // Inline
+    nullptr,  // Block
+    nullptr,  // Empty
+    nullptr,  // Pre
+    nullptr,  // RawText
+    nullptr,  // List
+    nullptr,  // DefList
+    nullptr,  // Table
+    nullptr,  // RowGroup
+    nullptr,  // Row
+    nullptr,  // ColGroup
+    nullptr,  // Select
+    nullptr,  // OptGroup
+    nullptr,  // FieldText
+};
+
+}  // namespace
+
+std::uint32_t nameHash(const char* name) { return rawNameHash(name) % kCacheBuckets; }
+
+void initTagState(Document& doc) {
+    doc.tagState = TagState{};
+    TagDef* xml = allocateZeroed<TagDef>();
+    xml->id = TagId::Unknown;
+    xml->versions = VersionXml;
+    xml->model = Block;
+    doc.tagState.xmlTag = xml;
+}
+
+void releaseTagState(Document& doc) {
+    TagState& state = doc.tagState;
+    if (LookupCache* cache = cacheOf(state)) {
+        for (CacheCell* head : cache->buckets) {
+            while (head) {
+                CacheCell* next = head->next;
+                release(head);
+                head = next;
+            }
+        }
+        release(cache);
+    }
+    for (TagDef* tag = state.declaredTags; tag;) {
+        TagDef* next = tag->nextDeclared;
+        freeDeclaredTag(tag);
+        tag = next;
+    }
+    release(state.xmlTag);
+    state = TagState{};
+}
+
+const TagDef* lookupTag(const TagState& state, const char* name) {
+    if (!name) return nullptr;
+    if (const TagDef* row = findBuiltin(name)) return row;
+    return findDeclared(state, name);
+}
+
+const TagDef* tagById(TagId id) { return tagById(int(id)); }
+
+const TagDef* tagById(int id) {
+    if (id < 1 || id > kBuiltinTagCount) return nullptr;
+    return &kBuiltinTags[id - 1];
+}
+
+bool assignTag(Document& doc, Node* node) {
+    if (getOptionBool(doc, OptionId::InputXml)) {
+        node->tag = doc.tagState.xmlTag;
+        return true;
+    }
+    if (!node->elementName) return false;
+    const TagDef* tag = lookupTag(doc.tagState, node->elementName);
+    if (!tag) return false;
+    node->tag = tag;
+    return true;
+}
+
+BuilderId builderFor(Document& doc, const Node* node) {
+    const TagDef* tag = node ? lookupTag(doc.tagState, node->elementName) : nullptr;
+    return tag ? tag->builder : BuilderId::None;
+}
+
+Builder builderFunction(BuilderId id) {
+    auto index = std::size_t(id);
+    return index < std::size(kBuilderFunctions) ? kBuilderFunctions[index] : nullptr;
+}
+
+void registerUserTag(TagState& state, const char* name, VersionMask versions, ContentModel model,
+                     BuilderId builder, VerifierId verifier) {
+    if (!name) return;
+    if (findBuiltin(name)) return;  // built-in tags cannot be redefined
+    TagDef* tag = findDeclared(state, name);
+    if (!tag) {
+        tag = allocateZeroed<TagDef>();
+        tag->id = TagId::Unknown;
+        tag->name = duplicateString(name);
+        tag->nextDeclared = state.declaredTags;
+        state.declaredTags = tag;
+        addCacheCell(state, tag);
+    }
+    // A name declared again under another kind keeps the earlier kind's bits too.
+    tag->versions = versions;
+    tag->model |= model;
+    tag->builder = builder;
+    tag->verifier = verifier;
+    tag->attributeVersions = nullptr;
+}
+
+void declareTag(Document& doc, UserTagKind kind, const char* name) {
+    KindRow row = kindRow(kind);
+    if (row.builder == BuilderId::None) return;
+    registerUserTag(doc.tagState, name, VersionsProprietary, row.model, row.builder, VerifierId::None);
+}
+
+bool isTagOfKind(const TagDef& tag, UserTagKind kind) {
+    switch (kind) {
+    case UserTagKind::Empty: return hasAny(tag.model, Empty);
+    case UserTagKind::Inline: return hasAny(tag.model, Inline);
+    case UserTagKind::Block: return hasAny(tag.model, Block) && tag.builder == BuilderId::Block;
+    case UserTagKind::Pre: return hasAny(tag.model, Block) && tag.builder == BuilderId::Pre;
+    }
+    return false;
+}
+
+void dropDeclaredTags(Document& doc, int kind) {
+    TagState& state = doc.tagState;
+    bool every = !isKindValue(kind);
+    for (TagDef** link = &state.declaredTags; *link;) {
+        TagDef* tag = *link;
+        if (every || isTagOfKind(*tag, UserTagKind(kind))) {
+            removeCacheCell(state, tag);
+            *link = tag->nextDeclared;
+            freeDeclaredTag(tag);
+        } else {
+            link = &tag->nextDeclared;
+        }
+    }
+}
+
+const char* followingDeclaredTag(const Document&, UserTagKind kind, const TagDef*& iterator) {
+    while (iterator) {
+        const TagDef* tag = iterator;
+        iterator = tag->nextDeclared;
+        if (isTagOfKind(*tag, kind)) return tag->name;
+    }
+    return nullptr;
+}
+
+bool isDeclaredTag(const Node* node) { return !node->tag || hasAny(node->tag->model, Declared); }
 
 }  // namespace vorl
