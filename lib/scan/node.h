@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vorl {
 
@@ -13,6 +14,8 @@ struct Document;
 struct Scanner;
 struct TagDef;
 struct AttrDef;
+enum class TagId : std::int32_t;
+enum class ContentModel : std::uint32_t;
 
 enum class NodeKind : std::uint8_t {
     Root = 0, Doctype = 1, Comment = 2, ProcessingInstruction = 3, Text = 4, StartTag = 5,
@@ -53,19 +56,27 @@ struct Node {
 };
 
 // --- Constructors ----------------------------------------------------------
+// Every constructor gives a zeroed node whose position is the scanner's token start
+// (when there is a scanner). Text spans point into the scanner's text buffer.
 Node* newNode(Scanner* scanner);
 Node* newTextNode(Scanner& scanner);
 Node* newLineBreakNode(Scanner& scanner);
 Node* newTextNodeFromString(Scanner& scanner, const char* text);
 Node* newTokenNode(Document& doc, NodeKind kind);
 Node* newTagNode(Document& doc, NodeKind kind);
+// An implied element: the built-in tag of that id, marked `implicit`.
+Node* inferElement(Document& doc, TagId tagId);
 Node* inferElement(Document& doc, int tagId);
+// A childless, unlinked copy (name, tag, flags, attributes) that keeps the source's
+// parent; its text is empty at the current end of the text buffer.
 Node* cloneNode(Document& doc, const Node* source);
 
 // --- Destruction -----------------------------------------------------------
 // Frees the node and every node after it on its `next` chain, with their subtrees.
 // A Root node is never released: only its child links are cleared.
+// Works without recursion, so any depth of nesting can be freed.
 void freeNode(Document& doc, Node* node);
+// Detaches and frees the node with its subtree; returns its former next sibling.
 Node* discardNode(Document& doc, Node* node);
 void freeAttributes(Document& doc, Node* node);
 void freeAttribute(Document& doc, AttrValue* attribute);
@@ -83,6 +94,7 @@ AttrValue* newAttribute();
 AttrValue* newAttribute(Document& doc, const char* name, const char* value, int quote);
 void appendAttribute(Node* node, AttrValue* attribute);
 void prependAttribute(Node* node, AttrValue* attribute);
+// Unlinks by identity; an attribute that is not in the list is left alone.
 void removeAttribute(Node* node, AttrValue* attribute);
 void removeAndFreeAttribute(Document& doc, Node* node, AttrValue* attribute);
 AttrValue* cloneAttributes(Document& doc, const AttrValue* list);
@@ -100,6 +112,7 @@ Node* findBlockAncestor(const Node* node);
 bool isText(const Node* node);
 bool isElement(const Node* node);
 bool hasModelBits(const Node* node, std::uint32_t mask);
+bool hasModelBits(const Node* node, ContentModel mask);
 bool isInline(const Node* node);
 bool isEmptyElement(const Node* node);
 bool isHeading(const Node* node);
@@ -107,9 +120,11 @@ int headingLevel(const Node* node);
 bool needsEndTag(const Node* node);
 
 // The node's text as a view into the scanner's buffer (empty without a scanner).
+// `data` is never null and is followed by the buffer's bytes up to a NUL.
 struct TextSpan {
     const char* data;
     std::uint32_t length;
+    std::string_view view() const { return {data, length}; }
 };
 TextSpan nodeText(const Document& doc, const Node* node);
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "lib/dict/versions.h"
+
 namespace vorl {
 
 struct Document;
@@ -17,7 +19,10 @@ enum class ScanState : int {
     InXmlDeclaration = 13
 };
 
-inline constexpr std::uint32_t kVersionsAllHtmlMask = 0xFFFF;
+inline constexpr VersionMask kVersionsAllHtmlMask = VersionsAllHtml;
+
+// The text buffer starts at this size on first use and doubles from there.
+inline constexpr std::uint32_t kInitialTextCapacity = 8192;
 
 struct Scanner {
     std::int32_t line = 1;
@@ -28,9 +33,9 @@ struct Scanner {
     bool blockClosesElement = false;
     bool relocatedContent = false;
     bool xhtmlSeen = false;
-    std::uint32_t versions = kVersionsAllHtmlMask;
-    std::uint32_t declaredVersion = 0;
-    std::uint32_t chosenVersion = 0;
+    VersionMask versions = VersionsAllHtml;  // versions still compatible with the document
+    VersionMask declaredVersion = 0;         // named by the input's document type, or 0
+    VersionMask chosenVersion = 0;           // chosen for the output's document type
     std::uint32_t textStart = 0;
     std::uint32_t textEnd = 0;
     ScanState state = ScanState::Content;
@@ -44,13 +49,24 @@ struct Scanner {
     std::uint32_t textLength = 0;
 };
 
+// Creates the scanner of a new parse and stores it in doc.scanner (releasing any
+// scanner still there, so a forgotten release cannot leak the old text buffer).
 Scanner* newScanner(Document& doc);
-// Frees the scanner's token, text buffer and the scanner itself, and clears doc.scanner.
+// Frees a handed-back token that is not in the tree, the text buffer and the scanner
+// itself, and clears doc.scanner. Nothing happens when there is no scanner.
 void releaseScanner(Document& doc);
 
-// The text buffer: always NUL-terminated after the last used byte.
+// The text buffer: always NUL-terminated after the last used byte, so a node's span can
+// be read up to its end without a length check.
+// Appends the UTF-8 form of a code point; one the encoder refuses becomes U+FFFD.
 void addCharToText(Scanner& scanner, std::uint32_t c);
+// Appends one byte as it is (for bytes of text that is already encoded).
 void addByteToText(Scanner& scanner, unsigned char byte);
+// Appends every byte of a NUL-terminated string as a code point, so bytes 128-255 widen
+// to two-byte sequences. A null string appends nothing.
 void addStringToText(Scanner& scanner, const char* text);
+// Shortens the used text to `length` (ignored when longer than what is used) and keeps
+// the NUL after the last used byte.
+void cutTextTo(Scanner& scanner, std::uint32_t length);
 
 }  // namespace vorl

@@ -1,0 +1,88 @@
+// The scanner's life cycle and its text buffer.
+#include "lib/scan/scanner.h"
+
+#include <cstdint>
+
+#include "lib/document/document.h"
+#include "lib/document/memory.h"
+#include "lib/io/charsets.h"
+#include "lib/scan/node.h"
+
+namespace vorl {
+
+namespace {
+
+// Makes room for `extra` more bytes while keeping the capacity above the used length
+// plus 2, so the terminating NUL (and one byte of slack) always fits. Growth doubles,
+// which keeps the total cost of appending linear in the text's length.
+void reserveText(Scanner& scanner, std::uint32_t extra) {
+    const std::uint64_t needed = std::uint64_t{scanner.textLength} + extra + 2;
+    if (scanner.text != nullptr && scanner.textCapacity > needed) return;
+    std::uint64_t capacity = scanner.textCapacity == 0 ? kInitialTextCapacity : scanner.textCapacity;
+    while (capacity <= needed) capacity *= 2;
+    // Offsets into the buffer are 32-bit: a larger text cannot be represented at all.
+    if (capacity > UINT32_MAX) fatalStop("Out of memory!");
+    const std::uint32_t oldCapacity = scanner.text == nullptr ? 0 : scanner.textCapacity;
+    scanner.text = static_cast<char*>(reallocate(scanner.text, static_cast<std::size_t>(capacity)));
+    clearMemory(scanner.text + oldCapacity, static_cast<std::size_t>(capacity - oldCapacity));
+    scanner.textCapacity = static_cast<std::uint32_t>(capacity);
+}
+
+void appendBytes(Scanner& scanner, const unsigned char* bytes, std::uint32_t count) {
+    reserveText(scanner, count);
+    for (std::uint32_t i = 0; i < count; ++i) scanner.text[scanner.textLength++] = static_cast<char>(bytes[i]);
+    scanner.text[scanner.textLength] = '\0';
+}
+
+}  // namespace
+
+Scanner* newScanner(Document& doc) {
+    if (doc.scanner != nullptr) releaseScanner(doc);
+    Scanner* scanner = new Scanner{};
+    scanner->line = 1;
+    scanner->column = 1;
+    scanner->versions = VersionsAllHtml;
+    scanner->state = ScanState::Content;
+    scanner->document = &doc;
+    doc.scanner = scanner;
+    return scanner;
+}
+
+void releaseScanner(Document& doc) {
+    Scanner* scanner = doc.scanner;
+    if (scanner == nullptr) return;
+    // A token handed back to the scanner was never linked by the parser, so nobody else
+    // frees it; a token that did make it into the tree belongs to the tree.
+    Node* token = scanner->token;
+    if (scanner->tokenGivenBack && token != nullptr && token != &doc.root && token->parent == nullptr &&
+        token->prev == nullptr && token->next == nullptr) {
+        freeNode(doc, token);
+    }
+    scanner->token = nullptr;
+    release(scanner->text);
+    delete scanner;
+    doc.scanner = nullptr;
+}
+
+void addCharToText(Scanner& scanner, std::uint32_t c) {
+    // Room for the longest sequence the encoder writes (6 bytes) even when it then
+    // refuses the value.
+    unsigned char bytes[8];
+    const unsigned char* end = encodeUtf8ToBuffer(bytes, c);
+    appendBytes(scanner, bytes, static_cast<std::uint32_t>(end - bytes));
+}
+
+void addByteToText(Scanner& scanner, unsigned char byte) { appendBytes(scanner, &byte, 1); }
+
+void addStringToText(Scanner& scanner, const char* text) {
+    if (text == nullptr) return;
+    for (const char* p = text; *p != '\0'; ++p) addCharToText(scanner, static_cast<unsigned char>(*p));
+}
+
+void cutTextTo(Scanner& scanner, std::uint32_t length) {
+    if (scanner.text == nullptr || length > scanner.textLength) return;
+    scanner.textLength = length;
+    scanner.text[length] = '\0';
+}
+
+}  // namespace vorl
