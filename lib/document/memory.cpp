@@ -139,6 +139,8 @@ char* upperString(char* text) {
 int formatStringV(char* buffer, std::size_t size, const char* format, std::va_list args) {
     if (size == 0) return 0;
     int n = std::vsnprintf(buffer, size, format, args);
+    // On a formatting failure the buffer's contents are unspecified; callers rely on a text.
+    if (n < 0) buffer[0] = '\0';
     return n;
 }
 
