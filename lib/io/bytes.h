@@ -21,6 +21,8 @@ struct ByteSink {
     void (*emitByte)(void* state, int byte) = nullptr;  // writes the low 8 bits
 };
 
+// Growable bytes. The storage is owned once the buffer has grown it, and borrowed when
+// the buffer was set up over existing data (never append to a borrowed buffer).
 struct ByteBuffer {
     unsigned char* bytes = nullptr;
     std::uint32_t size = 0;
@@ -35,17 +37,42 @@ int popByte(ByteBuffer& buffer);        // -1 when empty
 void releaseByteBuffer(ByteBuffer& buffer);
 void clearByteBuffer(ByteBuffer& buffer);  // forgets borrowed storage without freeing it
 
-// A source over an open file (binary mode), reading through a buffer of its own.
+// The state of a file source: the file, a stack of pushed-back bytes (read first, last
+// pushed first), and the block read ahead from the file. `endOfFile` is set only once a
+// read has found no more bytes, like a C stream's end-of-file indicator. The input stream
+// reads the block directly on its fast path.
+struct FileSourceState {
+    std::FILE* file = nullptr;
+    ByteBuffer pushedBack;
+    unsigned char* block = nullptr;
+    std::uint32_t blockPos = 0;
+    std::uint32_t blockEnd = 0;
+    bool endOfFile = false;
+};
+inline constexpr std::uint32_t kFileBlockSize = 64 * 1024;
+
+// A source over an open file (binary mode), reading through a block of its own.
 ByteSource newFileSource(std::FILE* file);
+// Frees the state (and closes the file when `closeFile` is set); clears `source`, so a
+// second free does nothing.
 void freeFileSource(ByteSource& source, bool closeFile);
+int fileSourceNextByte(void* state);
+inline bool isFileSource(const ByteSource& source) { return source.nextByte == fileSourceNextByte; }
 // A source over a caller-owned buffer, which is neither copied nor freed.
 ByteSource newBufferSource(ByteBuffer& buffer);
 void freeBufferSource(ByteSource& source);
+int bufferSourceNextByte(void* state);
+inline bool isBufferSource(const ByteSource& source) { return source.nextByte == bufferSourceNextByte; }
 
-// A sink over an open file, buffered; the owner of the file flushes and closes it.
+// A sink over an open file, buffered; flushFileSink pushes the bytes out to the file and
+// flushes the file. The sink neither opens nor closes the file.
 ByteSink newFileSink(std::FILE* file);
 void flushFileSink(ByteSink& sink);
+// Flushes, then frees the state (not the file); clears `sink`.
 void freeFileSink(ByteSink& sink);
-std::FILE* fileOfSink(const ByteSink& sink);
+std::FILE* fileOfSink(const ByteSink& sink);  // null for a sink that is not a file sink
+// A sink that appends to a caller-owned buffer (diagnostics or output kept in memory).
+ByteSink newBufferSink(ByteBuffer& buffer);
+bool isBufferSink(const ByteSink& sink);
 
 }  // namespace vorl

@@ -20,14 +20,20 @@ enum class CharEncoding : int {
 };
 inline constexpr int kEncodingCount = 14;
 
+// Byte to character. Windows-1252 maps 128-159 (0 where there is no character) and leaves
+// every other code unchanged; Mac OS Roman and code page 858 map 128-255 and leave codes
+// below 128 unchanged; ISO 8859-15 changes eight bytes of ISO 8859-1.
 Char win1252ToUnicode(Char code);
 Char macRomanToUnicode(Char code);
 Char ibm858ToUnicode(Char code);
 Char latin0ToUnicode(Char code);
-// Reverse lookups for output: the byte 128-255 for a character, or -1 when there is none.
+// Reverse lookups for output: the byte of the table for a character, or -1 when the table
+// has none (Windows-1252: bytes 128-159; Mac OS Roman and code page 858: 128-255;
+// ISO 8859-15: the eight bytes that differ from ISO 8859-1).
 int unicodeToWin1252(Char c);
 int unicodeToMacRoman(Char c);
 int unicodeToIbm858(Char c);
+int unicodeToLatin0(Char c);
 
 const char* charsetNameFor(CharEncoding encoding);  // null for iso2022 and raw
 const char* optionNameFor(CharEncoding encoding);   // null for values outside 0..13
@@ -36,14 +42,18 @@ int encodingForOptionName(const char* name);        // -1 when not a name of the
 // Decodes the UTF-8 sequence that `first` starts. Following bytes come from `bytes` when
 // given (a NUL or non-continuation byte stops), else from `source` (a stopping byte is
 // given back to it), else any sequence longer than one byte is an error.
-// `count` receives the number of bytes taken; returns the value gathered; `error` is set
-// for invalid, overlong and out-of-range sequences.
+// `count` receives the sequence length, or, when the gathering stopped early, the number
+// of continuation bytes taken. Returns the value gathered (also on error); `error` is set
+// for invalid, cut-short, overlong and out-of-range sequences.
 Char decodeUtf8(Char first, const unsigned char* bytes, ByteSource* source, int& count, bool& error);
 // Decodes the sequence at the start of `text`; U+FFFD when invalid. Returns the number of
-// bytes after the first that belong to the sequence.
+// bytes after the first that belong to the sequence (the continuation bytes taken), so a
+// caller steps over 1 + the result bytes; a NUL is never taken.
 int decodeUtf8FromString(const unsigned char* text, Char& codePoint);
-// Encodes `c`; bytes go to `buffer` when given, and to `sink` only when there is no error.
-// `count` is the sequence length (also on error; 0 for values of 2^31 and above).
+// Encodes `c`; bytes go to `buffer` (room for 6) when given, also on error, and to `sink`
+// only when there is no error. `count` is the sequence length (also on error; 0 for values
+// of 2^31 and above). Returns false when `c` has no valid UTF-8 form (U+FFFE, U+FFFF and
+// everything above U+10FFFF): the error flag.
 bool encodeUtf8(Char c, unsigned char* buffer, ByteSink* sink, int& count);
 // Writes the sequence (EF BF BD when the encoder refuses) and returns the end position.
 unsigned char* encodeUtf8ToBuffer(unsigned char* buffer, Char c);

@@ -13,20 +13,27 @@ namespace vorl {
 
 struct OutputStream {
     CharEncoding encoding = CharEncoding::Ascii;
-    std::int32_t decoderState = 0;
-    std::int32_t newline = 1;  // 0 LF, 1 CRLF, 2 CR
+    std::int32_t decoderState = 0;  // ISO-2022 shift state 0..5
+    std::int32_t newline = 1;       // 0 LF, 1 CRLF, 2 CR
     bool keepFileOpen = false;
     ByteSink sink;
 };
 
+// A new stream over a buffered file sink on `file`; releasing it closes the file unless
+// `keepFileOpen` is set (standard input, output and error are never closed).
 OutputStream* newFileOutputStream(std::FILE* file, CharEncoding encoding, int newline);
+// A new stream whose bytes are appended to a caller-owned buffer.
+OutputStream* newBufferOutputStream(ByteBuffer& buffer, CharEncoding encoding, int newline);
 // Does nothing for null and for the standard error stream; otherwise flushes, closes the
 // file unless `keepFileOpen`, and frees the stream.
 void releaseOutputStream(OutputStream* stream);
+// The shared diagnostic stream on standard error: ascii, CRLF, never released.
 OutputStream* standardErrorStream();
 void writeChar(Char c, OutputStream& stream);
+// U+FEFF for the UTF-8 and UTF-16 encodings; nothing for the others.
 void writeBom(OutputStream& stream);
-// Pushes buffered bytes to the file (before another writer uses the same file).
+// Pushes buffered bytes to the file and flushes it, so output written through another
+// stream or by another writer appears in order.
 void flushOutputStream(OutputStream& stream);
 
 }  // namespace vorl

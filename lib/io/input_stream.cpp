@@ -1,0 +1,301 @@
+#include "lib/io/input_stream.h"
+
+#include <cstdint>
+
+#include "lib/document/document.h"
+#include "lib/document/memory.h"
+#include "lib/document/options.h"
+#include "lib/report/report.h"
+#include "lib/scan/scanner.h"
+
+namespace vorl {
+
+namespace {
+
+constexpr std::uint32_t kInitialPushbackCapacity = 5;
+constexpr Char kLineFeed = '\n';
+constexpr Char kCarriageReturn = '\r';
+constexpr Char kTab = '\t';
+constexpr Char kEscape = 27;
+
+InputStream* newStream(Document* doc, ByteSource source, int sourceKind, CharEncoding encoding) {
+    auto* stream = new InputStream;
+    stream->pushbackCapacity = kInitialPushbackCapacity;
+    stream->pushback = static_cast<Char*>(allocate(sizeof(Char) * stream->pushbackCapacity));
+    stream->encoding = encoding;
+    stream->sourceKind = sourceKind;
+    stream->source = source;
+    stream->document = doc;
+    return stream;
+}
+
+// Reports carry the scanner's position, so it is moved to the character's first.
+void moveScannerHere(const InputStream& stream) {
+    Document* doc = stream.document;
+    if (doc != nullptr && doc->scanner != nullptr) {
+        doc->scanner->line = stream.line;
+        doc->scanner->column = stream.column;
+    }
+}
+
+void reportProblem(const InputStream& stream, MessageCode code, Char charCode, bool discarded) {
+    if (stream.document != nullptr) reportCharacterProblem(*stream.document, code, charCode, discarded);
+}
+
+int nextByte(InputStream& stream) { return stream.source.nextByte(stream.source.sourceState); }
+
+bool sourceExhausted(InputStream& stream) { return stream.source.isExhausted(stream.source.sourceState); }
+
+std::int32_t pendingSpacesForTab(const InputStream& stream) {
+    std::uint64_t n = stream.document != nullptr ? optionInt(*stream.document, OptionId::TabSize) : 8;
+    if (n == 0) return 0;
+    std::uint64_t before = stream.column > 1 ? static_cast<std::uint64_t>(stream.column - 1) : 0;
+    std::uint64_t owed = n - (before % n) - 1;
+    // However wide the tab stops, the column must stay countable.
+    std::uint64_t room = static_cast<std::uint64_t>(INT32_MAX - 1) - static_cast<std::uint64_t>(stream.column);
+    return static_cast<std::int32_t>(owed < room ? owed : room);
+}
+
+}  // namespace
+
+InputStream* newFileInputStream(Document& doc, std::FILE* file, CharEncoding encoding) {
+    return newStream(&doc, newFileSource(file), 0, encoding);
+}
+
+InputStream* newBufferInputStream(Document& doc, ByteBuffer& buffer, CharEncoding encoding) {
+    return newStream(&doc, newBufferSource(buffer), 1, encoding);
+}
+
+InputStream* newInputStreamOver(ByteSource source, int sourceKind, CharEncoding encoding) {
+    return newStream(nullptr, source, sourceKind, encoding);
+}
+
+void releaseInputStream(InputStream* stream) {
+    if (stream == nullptr) return;
+    if (isFileSource(stream->source)) freeFileSource(stream->source, false);
+    release(stream->pushback);
+    delete stream;
+}
+
+void releaseInputStreamAndSource(InputStream* stream, bool closeFile) {
+    if (stream == nullptr) return;
+    if (isFileSource(stream->source)) freeFileSource(stream->source, closeFile);
+    else if (isBufferSource(stream->source)) freeBufferSource(stream->source);
+    releaseInputStream(stream);
+}
+
+int readBom(InputStream& stream) {
+    ByteSource& source = stream.source;
+    int b1 = nextByte(stream);
+    if (b1 < 0) return -1;
+    int b2 = nextByte(stream);
+    if (b2 < 0) {
+        source.pushBackByte(source.sourceState, b1);
+        return -1;
+    }
+    CharEncoding configured = stream.encoding;
+    if (b1 == 0xFE && b2 == 0xFF) {
+        if (configured != CharEncoding::Utf16 && configured != CharEncoding::Utf16be && stream.document != nullptr)
+            reportEncodingMismatch(*stream.document, MessageCode::EncodingMismatch, CharEncoding::Utf16be);
+        return static_cast<int>(CharEncoding::Utf16be);
+    }
+    if (b1 == 0xFF && b2 == 0xFE) {
+        if (configured != CharEncoding::Utf16 && configured != CharEncoding::Utf16le && stream.document != nullptr)
+            reportEncodingMismatch(*stream.document, MessageCode::EncodingMismatch, CharEncoding::Utf16le);
+        return static_cast<int>(CharEncoding::Utf16le);
+    }
+    int b3 = nextByte(stream);
+    if (b3 < 0) {
+        source.pushBackByte(source.sourceState, b2);
+        source.pushBackByte(source.sourceState, b1);
+        return -1;
+    }
+    if (b1 == 0xEF && b2 == 0xBB && b3 == 0xBF) {
+        if (configured != CharEncoding::Utf8 && stream.document != nullptr)
+            reportEncodingMismatch(*stream.document, MessageCode::EncodingMismatch, CharEncoding::Utf8);
+        return static_cast<int>(CharEncoding::Utf8);
+    }
+    // Given back last byte first, so the first byte is read again first.
+    source.pushBackByte(source.sourceState, b3);
+    source.pushBackByte(source.sourceState, b2);
+    source.pushBackByte(source.sourceState, b1);
+    return -1;
+}
+
+Char readRawChar(InputStream& stream) {
+    if (sourceExhausted(stream)) return EndOfInput;
+    int c = nextByte(stream);
+    if (c < 0) return EndOfInput;
+
+    switch (stream.encoding) {
+        case CharEncoding::Utf8: {
+            if (c < 0x80) return static_cast<Char>(c);
+            int count = 0;
+            bool error = false;
+            Char value = decodeUtf8(static_cast<Char>(c), nullptr, &stream.source, count, error);
+            if (error) {
+                moveScannerHere(stream);
+                reportProblem(stream, MessageCode::InvalidUtf8, value, false);
+                return 0xFFFD;
+            }
+            return value;
+        }
+        case CharEncoding::Iso2022: {
+            // Escape sequences switch between one-byte text (state 0) and two-byte runs
+            // (state 5); the states between follow the bytes of ESC $ ( and ESC (.
+            if (c == kEscape) {
+                stream.decoderState = 1;
+                return static_cast<Char>(c);
+            }
+            switch (stream.decoderState) {
+                case 1: stream.decoderState = c == '$' ? 2 : c == '(' ? 4 : 0; break;
+                case 2: stream.decoderState = c == '(' ? 3 : 5; break;
+                case 3: stream.decoderState = 5; break;
+                case 4: stream.decoderState = 0; break;
+                case 5: return static_cast<Char>(c | 0x80);
+                default: break;
+            }
+            return static_cast<Char>(c);
+        }
+        case CharEncoding::Utf16le: {
+            int b = nextByte(stream);
+            if (b < 0) return EndOfInput;
+            return static_cast<Char>(c + 256 * b);
+        }
+        case CharEncoding::Utf16be:
+        case CharEncoding::Utf16: {
+            int b = nextByte(stream);
+            if (b < 0) return EndOfInput;
+            return static_cast<Char>(256 * c + b);
+        }
+        case CharEncoding::Big5:
+        case CharEncoding::ShiftJis: {
+            if (c < 128) return static_cast<Char>(c);
+            // Single-byte katakana in Shift_JIS need no trail byte.
+            if (stream.encoding == CharEncoding::ShiftJis && c >= 161 && c <= 223) return static_cast<Char>(c);
+            int t = nextByte(stream);
+            if (t < 0) return EndOfInput;
+            return static_cast<Char>(256 * c + t);
+        }
+        default:
+            return static_cast<Char>(c);
+    }
+}
+
+Char readCharSlow(InputStream& stream) {
+    if (stream.hasPushback) {
+        Char c = stream.pushback[--stream.pushbackCount];
+        if (stream.pushbackCount == 0) stream.hasPushback = false;
+        if (c == kLineFeed) {
+            ++stream.line;
+            stream.column = 1;
+        } else {
+            ++stream.column;
+        }
+        return c;
+    }
+
+    stream.lastColumn = stream.column;
+    if (stream.pendingSpaces > 0) {
+        --stream.pendingSpaces;
+        ++stream.column;
+        return ' ';
+    }
+
+    for (;;) {
+        Char c;
+        if (stream.heldChar != EndOfInput) {
+            c = stream.heldChar;
+            stream.heldChar = EndOfInput;
+        } else {
+            c = readRawChar(stream);
+        }
+        if (c == EndOfInput) return c;
+
+        if (c == kLineFeed) {
+            ++stream.line;
+            stream.column = 1;
+            return kLineFeed;
+        }
+        if (c == kTab) {
+            stream.pendingSpaces = pendingSpacesForTab(stream);
+            ++stream.column;
+            return ' ';
+        }
+        if (c == kCarriageReturn) {
+            // CR LF, a lone CR and LF are all one line end.
+            Char next = readRawChar(stream);
+            if (next != kLineFeed) stream.heldChar = next;
+            ++stream.line;
+            stream.column = 1;
+            return kLineFeed;
+        }
+        // ISO-2022 escape sequences travel through the document as characters that take
+        // no room on the line.
+        if (c == kEscape) return c;
+        if (c < 32) continue;
+
+        CharEncoding encoding = stream.encoding;
+        switch (encoding) {
+            case CharEncoding::Raw:
+            case CharEncoding::Utf8:
+            case CharEncoding::Iso2022:
+            case CharEncoding::Big5:
+            case CharEncoding::ShiftJis:
+                ++stream.column;
+                return c;
+            case CharEncoding::Utf16le:
+            case CharEncoding::Utf16be:
+            case CharEncoding::Utf16:
+                if (isHighSurrogate(c)) {
+                    Char low = readRawChar(stream);
+                    if (low == EndOfInput) return EndOfInput;
+                    Char combined = isLowSurrogate(low) ? combineSurrogates(low, c) : 0;
+                    if (combined == 0 || !isValidSupplementary(combined)) {
+                        reportProblem(stream, MessageCode::InvalidUtf16, 0, true);
+                        continue;
+                    }
+                    c = combined;
+                }
+                break;
+            case CharEncoding::Latin0: c = latin0ToUnicode(c); break;
+            case CharEncoding::Mac: c = macRomanToUnicode(c); break;
+            case CharEncoding::Ibm858: c = ibm858ToUnicode(c); break;
+            default: break;
+        }
+
+        if (c >= 128 && c <= 159) {
+            moveScannerHere(stream);
+            bool windowsInput = encoding == CharEncoding::Win1252 || encoding == CharEncoding::Mac;
+            Char replacement = win1252ToUnicode(c);
+            if (replacement == 0) {
+                reportProblem(stream, windowsInput ? MessageCode::VendorSpecificChars : MessageCode::InvalidSgmlChars,
+                              c, true);
+                continue;
+            }
+            if (!windowsInput) reportProblem(stream, MessageCode::InvalidSgmlChars, c, false);
+            c = replacement;
+        }
+        if (c == 0) continue;
+        ++stream.column;
+        return c;
+    }
+}
+
+void ungetChar(Char c, InputStream& stream) {
+    if (c == EndOfInput) return;
+    stream.hasPushback = true;
+    if (stream.pushbackCount + 1 >= stream.pushbackCapacity) {
+        // Doubling keeps a long run of pushbacks linear.
+        std::uint32_t capacity = stream.pushbackCapacity < 5 ? 5 : stream.pushbackCapacity * 2;
+        stream.pushback = static_cast<Char*>(reallocate(stream.pushback, sizeof(Char) * capacity));
+        stream.pushbackCapacity = capacity;
+    }
+    stream.pushback[stream.pushbackCount++] = c;
+    if (c == kLineFeed) --stream.line;
+    stream.column = stream.lastColumn;
+}
+
+bool isInputEnd(InputStream& stream) { return stream.heldChar == EndOfInput && sourceExhausted(stream); }
+
+}  // namespace vorl

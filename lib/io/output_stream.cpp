@@ -1,0 +1,189 @@
+#include "lib/io/output_stream.h"
+
+#include <cstdlib>
+
+namespace vorl {
+
+namespace {
+
+constexpr Char kLineFeed = '\n';
+constexpr Char kCarriageReturn = '\r';
+constexpr Char kEscape = 27;
+
+OutputStream gStandardError;
+bool gStandardErrorAttached = false;
+
+inline void emit(OutputStream& stream, Char byte) {
+    stream.sink.emitByte(stream.sink.sinkState, static_cast<int>(byte & 0xFF));
+}
+
+void emitUtf16Unit(OutputStream& stream, Char unit) {
+    if (stream.encoding == CharEncoding::Utf16le) {
+        emit(stream, unit);
+        emit(stream, unit >> 8);
+    } else {
+        emit(stream, unit >> 8);
+        emit(stream, unit);
+    }
+}
+
+void encodeUtf16(OutputStream& stream, Char c) {
+    if (c > 0x10FFFF) return;
+    if (needsSurrogates(c)) {
+        Char high = 0, low = 0;
+        if (!splitSurrogates(c, high, low)) return;
+        emitUtf16Unit(stream, high);
+        emitUtf16Unit(stream, low);
+        return;
+    }
+    emitUtf16Unit(stream, c);
+}
+
+// Mirrors the input side: the same states, but inside a two-byte run the high bit that
+// the input set is cleared again, so the bytes read come out unchanged.
+void encodeIso2022(OutputStream& stream, Char c) {
+    if (c == kEscape) {
+        stream.decoderState = 1;
+        emit(stream, c);
+        return;
+    }
+    switch (stream.decoderState) {
+        case 1: stream.decoderState = c == '$' ? 2 : c == '(' ? 4 : 0; break;
+        case 2: stream.decoderState = c == '(' ? 3 : 5; break;
+        case 3: stream.decoderState = 5; break;
+        case 4: stream.decoderState = 0; break;
+        case 5: emit(stream, c & ~Char{0x80}); return;
+        default: break;
+    }
+    emit(stream, c);
+}
+
+bool isStandardFile(std::FILE* file) { return file == stdin || file == stdout || file == stderr; }
+
+void flushStandardErrorAtExit() { flushOutputStream(gStandardError); }
+
+}  // namespace
+
+OutputStream* newFileOutputStream(std::FILE* file, CharEncoding encoding, int newline) {
+    auto* stream = new OutputStream;
+    stream->encoding = encoding;
+    stream->newline = newline;
+    stream->sink = newFileSink(file);
+    return stream;
+}
+
+OutputStream* newBufferOutputStream(ByteBuffer& buffer, CharEncoding encoding, int newline) {
+    auto* stream = new OutputStream;
+    stream->encoding = encoding;
+    stream->newline = newline;
+    stream->sink = newBufferSink(buffer);
+    return stream;
+}
+
+void releaseOutputStream(OutputStream* stream) {
+    if (stream == nullptr || stream == &gStandardError) return;
+    std::FILE* file = fileOfSink(stream->sink);
+    if (file != nullptr) {
+        freeFileSink(stream->sink);  // flushes first
+        // Closing a standard stream would silence every later document's output.
+        if (!stream->keepFileOpen && !isStandardFile(file)) std::fclose(file);
+    }
+    delete stream;
+}
+
+OutputStream* standardErrorStream() {
+    if (!gStandardErrorAttached) {
+        gStandardErrorAttached = true;
+        gStandardError.encoding = CharEncoding::Ascii;
+        gStandardError.newline = 1;
+        gStandardError.keepFileOpen = true;
+        gStandardError.sink = newFileSink(stderr);
+        // Whatever a last report left in the buffer still reaches the terminal.
+        std::atexit(flushStandardErrorAtExit);
+    }
+    return &gStandardError;
+}
+
+void flushOutputStream(OutputStream& stream) { flushFileSink(stream.sink); }
+
+void writeChar(Char c, OutputStream& stream) {
+    if (c == kLineFeed) {
+        if (stream.newline == 1) writeChar(kCarriageReturn, stream);
+        else if (stream.newline == 2) c = kCarriageReturn;
+    }
+
+    switch (stream.encoding) {
+        case CharEncoding::Raw:
+        case CharEncoding::Ascii:
+        case CharEncoding::Latin1:
+            emit(stream, c);
+            return;
+        case CharEncoding::Latin0: {
+            int byte = unicodeToLatin0(c);
+            emit(stream, byte >= 0 ? static_cast<Char>(byte) : c);
+            return;
+        }
+        case CharEncoding::Win1252: {
+            if (c < 128 || (c >= 160 && c <= 255)) {
+                emit(stream, c);
+                return;
+            }
+            int byte = unicodeToWin1252(c);
+            if (byte >= 0) emit(stream, static_cast<Char>(byte));
+            return;
+        }
+        case CharEncoding::Mac:
+        case CharEncoding::Ibm858: {
+            if (c < 128) {
+                emit(stream, c);
+                return;
+            }
+            int byte = stream.encoding == CharEncoding::Mac ? unicodeToMacRoman(c) : unicodeToIbm858(c);
+            if (byte >= 0) emit(stream, static_cast<Char>(byte));
+            return;
+        }
+        case CharEncoding::Utf8: {
+            if (c < 128) {
+                emit(stream, c);
+                return;
+            }
+            int count = 0;
+            encodeUtf8(c, nullptr, &stream.sink, count);
+            if (count == 0) {  // beyond every UTF-8 form
+                emit(stream, 0xEF);
+                emit(stream, 0xBF);
+                emit(stream, 0xBD);
+            }
+            return;
+        }
+        case CharEncoding::Utf16le:
+        case CharEncoding::Utf16be:
+        case CharEncoding::Utf16:
+            encodeUtf16(stream, c);
+            return;
+        case CharEncoding::Big5:
+        case CharEncoding::ShiftJis:
+            if (c >= 256) emit(stream, c >> 8);
+            emit(stream, c);
+            return;
+        case CharEncoding::Iso2022:
+            encodeIso2022(stream, c);
+            return;
+    }
+    emit(stream, c);  // an encoding value outside the table: its low byte, like raw
+}
+
+void writeBom(OutputStream& stream) {
+    switch (stream.encoding) {
+        case CharEncoding::Utf8:
+        case CharEncoding::Utf16le:
+        case CharEncoding::Utf16be:
+        case CharEncoding::Utf16:
+            writeChar(0xFEFF, stream);
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace vorl
