@@ -5,16 +5,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "lib/dict/attribute_lists.h"
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
 #include "lib/scan/node.h"
-
-// An element's attribute list, by the element's name; the attribute dictionary
-// defines the lists. Until it does, every row carries none.
-#ifndef VORL_TAG_ATTRIBUTES
-#define VORL_TAG_ATTRIBUTES(name) nullptr
-#endif
 
 namespace vorl {
 
@@ -24,7 +19,7 @@ using enum ContentModel;
 
 constexpr TagDef kBuiltinTags[] = {
 #define VORL_TAG(id, enumerator, name, versions, model, builder, verifier) \
-    {TagId(id), name, versions, VORL_TAG_ATTRIBUTES(enumerator), model, BuilderId::builder, \
+    {TagId(id), name, versions, attributeListFor(TagId::enumerator), model, BuilderId::builder, \
      VerifierId::verifier, nullptr},
 #include "lib/dict/tags.def"
 #undef VORL_TAG

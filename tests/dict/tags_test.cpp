@@ -48,7 +48,7 @@ TEST(TagTable, EveryNameFindsItsOwnRow) {
         EXPECT_EQ(lookupTag(empty, tagById(id)->name), tagById(id)) << tagById(id)->name;
 }
 
-// The rows whose versions lie only in the proprietary bits, and nothing else, carry no
+// The rows whose versions lie only in the proprietary bits, and only they, carry no
 // attribute list.
 TEST(TagTable, ProprietaryRows) {
     const std::set<std::string> expected = {
@@ -60,6 +60,8 @@ TEST(TagTable, ProprietaryRows) {
         if ((row->versions & VersionsAllW3c) == 0) {
             found.insert(row->name);
             EXPECT_EQ(row->attributeVersions, nullptr) << row->name;
+        } else {
+            EXPECT_NE(row->attributeVersions, nullptr) << row->name;
         }
         EXPECT_EQ(row->versions & ~VersionsAllHtml, 0u) << row->name;
     }
