@@ -1,0 +1,520 @@
+#include "lib/dict/attributes.h"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "lib/dict/checks.h"
+#include "lib/dict/entities.h"
+#include "lib/dict/tags.h"
+#include "lib/document/document.h"
+#include "lib/document/memory.h"
+#include "lib/document/options.h"
+#include "lib/report/report.h"
+#include "lib/scan/char_class.h"
+#include "lib/scan/node.h"
+#include "lib/scan/scanner.h"
+
+namespace vorl {
+
+// The anchors by lower-cased name and by element, so that registering, finding and
+// withdrawing an anchor cost the same however many the document has. Each chain runs
+// from the oldest entry to the newest through the entries' own links.
+struct AnchorChain {
+    AnchorEntry* first = nullptr;
+    AnchorEntry* last = nullptr;
+};
+struct AnchorIndex {
+    std::unordered_map<std::string_view, AnchorChain> byName;  // keys point into the first entry's name
+    std::unordered_map<const Node*, AnchorChain> byNode;
+};
+
+namespace {
+
+constexpr AttrDef kAttributes[] = {
+#define VORL_ATTR(id, enumerator, name, versions, checker) {AttrId(id), name, versions, checker},
+#include "lib/dict/attributes.def"
+#undef VORL_ATTR
+};
+static_assert(std::size(kAttributes) == kAttributeCount);
+
+constexpr bool rowsInIdOrder() {
+    for (int i = 0; i < kAttributeCount; ++i)
+        if (int(kAttributes[i].id) != i + 1) return false;
+    return true;
+}
+static_assert(rowsInIdOrder(), "every attribute row's id is its position");
+
+constexpr std::uint32_t rawNameHash(const char* name) {
+    std::uint32_t h = 0;
+    for (; *name; ++name) h = h * 31 + std::uint32_t(std::int32_t(static_cast<signed char>(*name)));
+    return h;
+}
+
+// The names in an open-addressed table (slot holds row index + 1), built at compile
+// time: a lookup costs one hash and usually one comparison.
+constexpr std::size_t kSlots = 1024;
+using NameIndex = std::array<std::uint8_t, kSlots>;
+
+constexpr NameIndex buildNameIndex() {
+    NameIndex index{};
+    for (int i = 0; i < kAttributeCount; ++i) {
+        std::size_t slot = rawNameHash(kAttributes[i].name) % kSlots;
+        while (index[slot] != 0) slot = (slot + 1) % kSlots;
+        index[slot] = std::uint8_t(i + 1);
+    }
+    return index;
+}
+constexpr NameIndex kNameIndex = buildNameIndex();
+
+bool hasTagVersionsInW3c(const Node* element) {
+    return element != nullptr && element->tag != nullptr && (element->tag->versions & VersionsAllW3c) != 0;
+}
+
+bool hasDefId(const AttrValue* attribute, AttrId id) {
+    return attribute->def != nullptr && attribute->def->id == id;
+}
+
+bool isServerPageBlock(const AttrValue* attribute) {
+    return attribute->aspNode != nullptr || attribute->phpNode != nullptr;
+}
+
+AnchorIndex& anchorIndex(Document& doc) {
+    if (doc.attrState.anchorIndex == nullptr) doc.attrState.anchorIndex = new AnchorIndex();
+    return *doc.attrState.anchorIndex;
+}
+
+// Takes an entry out of the list and out of both chains, and frees it.
+void withdrawAnchor(AttrState& state, AnchorEntry* entry) {
+    AnchorIndex& index = *state.anchorIndex;
+    (entry->prev ? entry->prev->next : state.anchors) = entry->next;
+    (entry->next ? entry->next->prev : state.lastAnchor) = entry->prev;
+
+    if (entry->nextSameName) entry->nextSameName->prevSameName = entry->prevSameName;
+    if (entry->prevSameName) {
+        entry->prevSameName->nextSameName = entry->nextSameName;
+        if (!entry->nextSameName) index.byName[entry->anchorName].last = entry->prevSameName;
+    } else {
+        auto found = index.byName.find(std::string_view(entry->anchorName));
+        AnchorChain chain = found->second;
+        index.byName.erase(found);
+        // The key lived in this entry's name; the next entry of the chain holds it now.
+        if (entry->nextSameName) index.byName.emplace(entry->nextSameName->anchorName,
+                                                      AnchorChain{entry->nextSameName, chain.last});
+    }
+
+    if (entry->nextSameNode) entry->nextSameNode->prevSameNode = entry->prevSameNode;
+    if (entry->prevSameNode) {
+        entry->prevSameNode->nextSameNode = entry->nextSameNode;
+        if (!entry->nextSameNode) index.byNode[entry->node].last = entry->prevSameNode;
+    } else if (entry->nextSameNode) {
+        index.byNode[entry->node].first = entry->nextSameNode;
+    } else {
+        index.byNode.erase(entry->node);
+    }
+    release(entry->anchorName);
+    delete entry;
+}
+
+// --- Repeated attributes ---------------------------------------------------------
+
+enum class RepeatAction { JoinClasses, JoinStyles, DropFirst, DropSecond };
+
+RepeatAction repeatActionFor(const Document& doc, const AttrValue* first, const AttrValue* second) {
+    const bool bothValues = first->value != nullptr && second->value != nullptr;
+    if (hasDefId(first, AttrId::Class) && bothValues && getOptionBool(doc, OptionId::JoinClasses))
+        return RepeatAction::JoinClasses;
+    if (hasDefId(first, AttrId::Style) && bothValues && getOptionBool(doc, OptionId::JoinStyles))
+        return RepeatAction::JoinStyles;
+    // repeated-attributes: 0 keeps the first copy, 1 the last.
+    return optionInt(doc, OptionId::RepeatedAttributes) == 1 ? RepeatAction::DropFirst : RepeatAction::DropSecond;
+}
+
+bool comparable(const AttrValue* attribute) {
+    return attribute->def != nullptr && attribute->def->id != AttrId::Unknown && !isServerPageBlock(attribute);
+}
+
+// The repair compares every attribute with every later one. Walking that literally
+// costs the square of the attribute count, so a tag with a huge run of attributes
+// would stall; the walk below makes the same comparisons in the same order but finds
+// each partner through per-identity position lists.
+class RepeatWalk {
+public:
+    RepeatWalk(Document& doc, Node* element) : doc_(doc), element_(element) {
+        for (AttrValue* a = element->attributes; a; a = a->next) attributes_.push_back(a);
+        const int n = int(attributes_.size());
+        // Group the comparable positions by identity, each group followed by a sentinel.
+        std::vector<int> counts(kAttributeCount + 1, 0);
+        for (AttrValue* a : attributes_)
+            if (comparable(a)) ++counts[int(a->def->id)];
+        groupStart_.assign(kAttributeCount + 2, 0);
+        for (int id = 1; id <= kAttributeCount; ++id) groupStart_[id + 1] = groupStart_[id] + counts[id] + 1;
+        slotPosition_.assign(groupStart_[kAttributeCount + 1], -1);
+        slotOf_.assign(n, -1);
+        std::vector<int> fill(groupStart_.begin(), groupStart_.end() - 1);
+        for (int pos = 0; pos < n; ++pos) {
+            if (!comparable(attributes_[pos])) continue;
+            int slot = fill[int(attributes_[pos]->def->id)]++;
+            slotPosition_[slot] = pos;
+            slotOf_[pos] = slot;
+        }
+        nextAliveSlot_.resize(slotPosition_.size());
+        for (std::size_t s = 0; s < nextAliveSlot_.size(); ++s) nextAliveSlot_[s] = int(s);
+        nextAlivePosition_.resize(n + 1);
+        for (int p = 0; p <= n; ++p) nextAlivePosition_[p] = p;
+    }
+
+    void run() {
+        const int n = int(attributes_.size());
+        int first = findAlivePosition(0);
+        while (first < n) {
+            bool redefined = false;
+            if (!isServerPageBlock(attributes_[first])) {
+                int after = first;  // the inner scan goes on after this position
+                while (first < n && comparable(attributes_[first])) {
+                    int second = nextPartner(first, after);
+                    if (second < 0) break;
+                    after = second;
+                    AttrValue* a = attributes_[first];
+                    AttrValue* b = attributes_[second];
+                    switch (repeatActionFor(doc_, a, b)) {
+                        case RepeatAction::JoinClasses:
+                            appendToClassAttribute(a, b->value);
+                            reportAttributeProblem(doc_, element_, b, MessageCode::JoiningAttribute);
+                            drop(second);
+                            break;
+                        case RepeatAction::JoinStyles:
+                            appendStyleValue(b->value, a);
+                            reportAttributeProblem(doc_, element_, b, MessageCode::JoiningAttribute);
+                            drop(second);
+                            break;
+                        case RepeatAction::DropFirst:
+                            reportAttributeProblem(doc_, element_, a, MessageCode::RepeatedAttribute);
+                            drop(first);
+                            first = findAlivePosition(first + 1);
+                            redefined = true;
+                            break;
+                        case RepeatAction::DropSecond:
+                            reportAttributeProblem(doc_, element_, b, MessageCode::RepeatedAttribute);
+                            drop(second);
+                            break;
+                    }
+                }
+            }
+            if (!redefined) first = findAlivePosition(first + 1);
+        }
+    }
+
+private:
+    // The next live attribute after `after` with the identity of the one at `first`, or -1.
+    int nextPartner(int first, int after) {
+        int id = int(attributes_[first]->def->id);
+        int begin = groupStart_[id];
+        int end = groupStart_[id + 1] - 1;  // the sentinel
+        // Positions in a group increase, so the candidates start at the first one past `after`.
+        int lo = begin, hi = end;
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            if (slotPosition_[mid] <= after)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        int slot = findAliveSlot(lo);
+        return slot < end ? slotPosition_[slot] : -1;
+    }
+
+    void drop(int pos) {
+        nextAlivePosition_[pos] = pos + 1;
+        if (slotOf_[pos] >= 0) nextAliveSlot_[slotOf_[pos]] = slotOf_[pos] + 1;
+        removeAndFreeAttribute(doc_, element_, attributes_[pos]);
+        attributes_[pos] = nullptr;
+    }
+
+    // Smallest live index at or after `i` (sentinels count as live); path halving.
+    static int findAlive(std::vector<int>& next, int i) {
+        while (next[i] != i) {
+            next[i] = next[next[i]];
+            i = next[i];
+        }
+        return i;
+    }
+    int findAliveSlot(int slot) { return findAlive(nextAliveSlot_, slot); }
+    int findAlivePosition(int pos) { return findAlive(nextAlivePosition_, pos); }
+
+    Document& doc_;
+    Node* element_;
+    std::vector<AttrValue*> attributes_;
+    std::vector<int> groupStart_;    // first slot of each identity's group
+    std::vector<int> slotPosition_;  // position of each slot; -1 for sentinels
+    std::vector<int> slotOf_;        // slot of each position; -1 when not comparable
+    std::vector<int> nextAliveSlot_;
+    std::vector<int> nextAlivePosition_;
+};
+
+}  // namespace
+
+// --- State -------------------------------------------------------------------
+
+void initAttrState(Document& doc) { doc.attrState = AttrState{}; }
+
+void releaseAttrState(Document& doc) {
+    clearAnchors(doc);
+    delete doc.attrState.anchorIndex;
+    doc.attrState = AttrState{};
+}
+
+// --- Dictionary and versions ---------------------------------------------------
+
+const AttrDef* lookupAttribute(const char* name) {
+    if (name == nullptr) return nullptr;
+    std::size_t slot = rawNameHash(name) % kSlots;
+    while (std::uint8_t entry = kNameIndex[slot]) {
+        const AttrDef* row = &kAttributes[entry - 1];
+        if (std::strcmp(row->name, name) == 0) return row;
+        slot = (slot + 1) % kSlots;
+    }
+    return nullptr;
+}
+
+const AttrDef* attributeById(AttrId id) {
+    int i = int(id);
+    return i >= 1 && i <= kAttributeCount ? &kAttributes[i - 1] : nullptr;
+}
+
+const AttrDef* attrDefFor(Document&, const AttrValue* attribute) {
+    return attribute != nullptr ? lookupAttribute(attribute->name) : nullptr;
+}
+
+VersionMask attributeVersionsFor(const Node* element, AttrId id) {
+    if (element == nullptr || element->tag == nullptr || element->tag->attributeVersions == nullptr) return 0;
+    for (const AttrVersion* pair = element->tag->attributeVersions; pair->attributeId != 0; ++pair)
+        if (pair->attributeId == int(id)) return pair->versions;
+    return 0;
+}
+
+VersionMask attributeVersionsOn(const AttrValue* attribute, const Node* element) {
+    if (attribute == nullptr || attribute->def == nullptr) return 0;
+    const AttrDef* def = attribute->def;
+    if (element == nullptr || element->tag == nullptr || element->tag->attributeVersions == nullptr)
+        return def->versions;
+    for (const AttrVersion* pair = element->tag->attributeVersions; pair->attributeId != 0; ++pair)
+        if (pair->attributeId == int(def->id)) return pair->versions;
+    // Not listed: a W3C attribute is then allowed by no version on this element, while a
+    // proprietary one keeps its own versions.
+    return (def->versions & VersionsAllW3c) != 0 ? 0 : def->versions;
+}
+
+bool isIdOrNameAttribute(const AttrDef* def) {
+    return def != nullptr && (def->id == AttrId::Id || def->id == AttrId::Name);
+}
+
+bool isUriAttribute(Document&, const char* name) {
+    const AttrDef* def = lookupAttribute(name);
+    return def != nullptr && def->checker == validateUri;
+}
+
+bool isScriptAttribute(Document&, const char* name) {
+    const AttrDef* def = lookupAttribute(name);
+    return def != nullptr && def->checker == validateScript;
+}
+
+bool isEventAttribute(const AttrValue* attribute) {
+    if (attribute == nullptr || attribute->def == nullptr) return false;
+    int id = int(attribute->def->id);
+    return id >= int(AttrId::Onafterupdate) && id <= int(AttrId::Onunload);
+}
+
+bool isBooleanAttribute(const AttrValue* attribute) {
+    return attribute != nullptr && attribute->def != nullptr && attribute->def->checker == validateBoolean;
+}
+
+bool takesAnchorName(const Node* element) {
+    if (element == nullptr || element->tag == nullptr) return false;
+    switch (element->tag->id) {
+        case TagId::A:
+        case TagId::Applet:
+        case TagId::Form:
+        case TagId::Frame:
+        case TagId::Iframe:
+        case TagId::Img:
+        case TagId::Map: return true;
+        default: return false;
+    }
+}
+
+// --- Finders and setters -----------------------------------------------------
+
+AttrValue* findAttribute(const Node* element, AttrId id) {
+    if (element == nullptr) return nullptr;
+    for (AttrValue* a = element->attributes; a; a = a->next)
+        if (hasDefId(a, id)) return a;
+    return nullptr;
+}
+
+AttrValue* findAttributeByName(const Node* element, const char* name) {
+    if (element == nullptr || name == nullptr) return nullptr;
+    for (AttrValue* a = element->attributes; a; a = a->next)
+        if (a->name != nullptr && std::strcmp(a->name, name) == 0) return a;
+    return nullptr;
+}
+
+AttrValue* addAttribute(Document&, Node* element, const char* name, const char* value) {
+    AttrValue* attribute = newAttribute();
+    attribute->quote = '"';
+    attribute->name = duplicateString(name);
+    attribute->value = duplicateString(value);
+    attribute->def = lookupAttribute(name);
+    appendAttribute(element, attribute);
+    return attribute;
+}
+
+AttrValue* setAttribute(Document& doc, Node* element, const char* name, const char* value) {
+    if (AttrValue* attribute = findAttributeByName(element, name)) {
+        replaceString(attribute->value, value);
+        return attribute;
+    }
+    return addAttribute(doc, element, name, value);
+}
+
+void appendToClassAttribute(AttrValue* attribute, const char* text) {
+    if (attribute->value == nullptr) {
+        attribute->value = duplicateString(text);
+        return;
+    }
+    std::string joined = std::string(attribute->value) + " " + text;
+    replaceString(attribute->value, joined.c_str());
+}
+
+void appendStyleValue(const char* text, AttrValue* attribute) {
+    std::string_view value = attribute->value ? attribute->value : "";
+    std::string joined(value);
+    if (!value.empty() && value.back() == ';')
+        joined.append(" ").append(text);
+    else if (!value.empty() && value.back() == '}')
+        joined.append(" { ").append(text).append(" }");
+    else if (!value.empty())
+        joined.append("; ").append(text);
+    else
+        joined = text;
+    replaceString(attribute->value, joined.c_str());
+}
+
+// --- Checks --------------------------------------------------------------------
+
+const AttrDef* applyAttributeChecker(Document& doc, Node* element, AttrValue* attribute) {
+    const AttrDef* def = attribute->def;
+    const VersionMask versions = attributeVersionsOn(attribute, element);
+    const AnchorEntry* lastAnchor = doc.attrState.lastAnchor;
+    if (def != nullptr) {
+        // An attribute that only XML defines is evidence of XHTML.
+        if ((def->versions & VersionXml) != 0) {
+            if (doc.scanner) doc.scanner->xhtmlSeen = true;
+            if (!getOptionBool(doc, OptionId::OutputHtml)) {
+                storeOptionInt(doc, OptionId::OutputXhtml, 1);
+                storeOptionInt(doc, OptionId::OutputXml, 1);
+            }
+        }
+        narrowVersions(doc, versions);
+        if (def->checker != nullptr) def->checker(doc, element, attribute);
+    }
+    // A server-page block standing among the attributes is not an attribute at all.
+    if (!isServerPageBlock(attribute) && hasTagVersionsInW3c(element) && (versions & VersionsAllW3c) == 0) {
+        reportAttributeProblem(doc, element, attribute, MessageCode::ProprietaryAttribute);
+        if (getOptionBool(doc, OptionId::DropProprietaryAttributes)) {
+            // An anchor that the check just registered for this attribute goes with it.
+            if (doc.attrState.lastAnchor != lastAnchor && doc.attrState.lastAnchor->node == element)
+                withdrawAnchor(doc.attrState, doc.attrState.lastAnchor);
+            removeAndFreeAttribute(doc, element, attribute);
+        }
+    }
+    return def;
+}
+
+void verifyAttributes(Document& doc, Node* element) {
+    if (element == nullptr) return;
+    for (AttrValue* attribute = element->attributes; attribute;) {
+        AttrValue* next = attribute->next;
+        applyAttributeChecker(doc, element, attribute);
+        attribute = next;
+    }
+}
+
+void repairRepeatedAttributes(Document& doc, Node* element) {
+    if (element == nullptr || element->attributes == nullptr || element->attributes->next == nullptr) return;
+    // Most tags repeat nothing; one pass over the identities settles that.
+    std::array<bool, kAttributeCount + 1> seen{};
+    bool repeated = false;
+    for (const AttrValue* a = element->attributes; a && !repeated; a = a->next) {
+        if (!comparable(a)) continue;
+        bool& mark = seen[int(a->def->id)];
+        repeated = mark;
+        mark = true;
+    }
+    if (repeated) RepeatWalk(doc, element).run();
+}
+
+// --- Anchors -------------------------------------------------------------------
+
+void registerAnchor(Document& doc, const char* name, Node* element) {
+    AttrState& state = doc.attrState;
+    AnchorIndex& index = anchorIndex(doc);
+    auto* entry = new AnchorEntry();
+    entry->node = element;
+    entry->anchorName = lowerString(duplicateString(name ? name : ""));
+
+    entry->prev = state.lastAnchor;
+    (state.lastAnchor ? state.lastAnchor->next : state.anchors) = entry;
+    state.lastAnchor = entry;
+
+    auto [byName, newName] = index.byName.try_emplace(std::string_view(entry->anchorName), AnchorChain{entry, entry});
+    if (!newName) {
+        byName->second.last->nextSameName = entry;
+        entry->prevSameName = byName->second.last;
+        byName->second.last = entry;
+    }
+    auto [byNode, newNode] = index.byNode.try_emplace(element, AnchorChain{entry, entry});
+    if (!newNode) {
+        byNode->second.last->nextSameNode = entry;
+        entry->prevSameNode = byNode->second.last;
+        byNode->second.last = entry;
+    }
+}
+
+Node* findAnchor(Document& doc, const char* name) {
+    if (name == nullptr || doc.attrState.anchorIndex == nullptr) return nullptr;
+    std::string key(name);
+    lowerString(key.data());
+    auto found = doc.attrState.anchorIndex->byName.find(key);
+    return found != doc.attrState.anchorIndex->byName.end() ? found->second.first->node : nullptr;
+}
+
+void removeAnchor(Document& doc, const Node* element) {
+    if (doc.attrState.anchorIndex == nullptr) return;
+    auto found = doc.attrState.anchorIndex->byNode.find(element);
+    if (found == doc.attrState.anchorIndex->byNode.end()) return;
+    withdrawAnchor(doc.attrState, found->second.first);
+}
+
+void clearAnchors(Document& doc) {
+    AttrState& state = doc.attrState;
+    for (AnchorEntry* entry = state.anchors; entry;) {
+        AnchorEntry* next = entry->next;
+        release(entry->anchorName);
+        delete entry;
+        entry = next;
+    }
+    state.anchors = nullptr;
+    state.lastAnchor = nullptr;
+    if (state.anchorIndex) {
+        state.anchorIndex->byName.clear();
+        state.anchorIndex->byNode.clear();
+    }
+}
+
+}  // namespace vorl
