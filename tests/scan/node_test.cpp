@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,8 @@ struct ConstructorCase {
     TagId tag;                // Unknown: no tag
     bool implicit;
 };
+
+void PrintTo(const ConstructorCase& c, std::ostream* out) { *out << c.name; }
 
 // Every case runs with the current token "em" and the token start at line 7, column 12.
 const ConstructorCase kConstructorCases[] = {
@@ -351,6 +354,8 @@ struct EditCase {
     const char* after;
 };
 
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
+
 Node* removeAt(Node* p, int i) {
     Node* node = child(p, i);
     removeNode(node);
@@ -517,6 +522,8 @@ struct ListEditCase {
     const char* after;
 };
 
+void PrintTo(const ListEditCase& c, std::ostream* out) { *out << c.name; }
+
 AttrValue* nth(Node* node, int i) {
     AttrValue* a = node->attributes;
     while (i-- > 0) a = a->next;
@@ -578,6 +585,8 @@ struct FinderCase {
     const char* title;
     const char* body;
 };
+
+void PrintTo(const FinderCase& c, std::ostream* out) { *out << c.name; }
 
 const FinderCase kFinderCases[] = {
     {"empty", "", "none", "none", "none", "none", "none", "none"},
@@ -659,6 +668,8 @@ struct PredicateCase {
     int level;
     bool endTag;
 };
+
+void PrintTo(const PredicateCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr NodeKind kStart = NodeKind::StartTag;
 constexpr NodeKind kEmpty = NodeKind::EmptyElementTag;

@@ -1,6 +1,7 @@
 // The scanner's life cycle and the rules of its text buffer.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/scan/tree_fixture.h"
@@ -135,6 +136,8 @@ struct CharCase {
     std::uint32_t codePoint;
     const char* bytes;
 };
+
+void PrintTo(const CharCase& c, std::ostream* out) { *out << c.name; }
 
 const CharCase kCharCases[] = {
     {"ascii", 'A', "A"},
