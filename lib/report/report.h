@@ -19,10 +19,18 @@ enum class MessageCode : int {
 #undef VORL_MESSAGE
 };
 
-// The catalogue format of a code, or null when the code has no row.
+// The catalogue format of a code, or null when the code has no row (such a code produces
+// no report and is not counted).
 const char* messageFormat(MessageCode code);
-// "<%s>", "</%s>", "<!DOCTYPE>", "plain text", ... cut to `size` - 1 bytes.
+// "<%s>", "</%s>", "<!DOCTYPE>", "plain text", "XML declaration", the bare element name for
+// other kinds, or empty; cut to `size` - 1 bytes.
 void describeNode(const Node* node, char* buffer, std::uint32_t size);
+
+// Every report is counted on the document whether or not it is shown. Once `show-errors`
+// errors have been counted, nothing more is shown; warnings also need `show-warnings`.
+// A shown report is one line on `diagnosticOutput`: the position ("line %d column %d - ",
+// or "%s:%d:%d: " with `gnu-emacs` and `gnu-emacs-file`), the level prefix, the message cut
+// to 2047 bytes and a newline; the stream is flushed after it.
 
 // --- General operations ----------------------------------------------------
 void report(Document& doc, ReportLevel level, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -36,6 +44,9 @@ void reportUnknownOptionName(Document& doc, const char* name);
 void reportBadOptionValue(Document& doc, const char* name);
 
 // --- Typed operations ------------------------------------------------------
+// Each looks up the code's format and supplies the arguments, level and position that the
+// code calls for. In the parser operations `element` is the element being built and `node`
+// the token or element the message is about.
 void reportReferenceProblem(Document& doc, MessageCode code, const char* entityText);
 void reportCharacterProblem(Document& doc, MessageCode code, std::uint32_t charCode, bool discarded);
 void reportEncodingMismatch(Document& doc, MessageCode code, CharEncoding announced);
