@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cli/help.h"
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
@@ -121,12 +122,25 @@ bool Driver::applyWord(const WordRow& row, const char* value, int& consumed) {
         case Word::Modify: storeOptionInt(doc, OptionId::WriteBack, 1); break;
         case Word::Errors: storeOptionInt(doc, OptionId::Markup, 0); break;
         case Word::Quiet: storeOptionInt(doc, OptionId::Quiet, 1); break;
+        // The listings end the run at once.
         case Word::Help:
+            printUsage(doc, argv_[0]);
+            endNow_ = true;
+            break;
         case Word::XmlHelp:
+            printXmlHelp(doc);
+            endNow_ = true;
+            break;
         case Word::HelpConfig:
+            printConfigHelp(doc);
+            endNow_ = true;
+            break;
         case Word::XmlConfig:
+            printXmlConfig(doc);
+            endNow_ = true;
+            break;
         case Word::ShowConfig:
-            // The listings end the run at once.
+            printCurrentConfig(doc);
             endNow_ = true;
             break;
         case Word::Version:
