@@ -9,6 +9,7 @@
 //   expected.err     the exact bytes on standard error (absent: nothing)
 //   expected.status  the exit status (absent: 0)
 //   expected.files/  optional: files that must exist in the scratch folder afterwards, byte for byte
+// In the expected texts, @VORL@ stands for the path of the executable (the program name it prints).
 // Every other file is copied into the scratch folder before the run.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,10 +115,11 @@ TEST_P(Fixture, MatchesExpectedOutput) {
     const RunResult result = runCase(caseDir, work, scratch);
 
     const auto expected = [&](const char* name) {
-        return fs::exists(caseDir / name) ? readFile(caseDir / name) : std::string();
+        std::string text = fs::exists(caseDir / name) ? readFile(caseDir / name) : std::string();
+        return replaceAll(replaceAll(text, "@WORK@", work), "@VORL@", VORL_EXE);
     };
-    EXPECT_EQ(result.out, replaceAll(expected("expected.out"), "@WORK@", work)) << "standard output";
-    EXPECT_EQ(result.err, replaceAll(expected("expected.err"), "@WORK@", work)) << "standard error";
+    EXPECT_EQ(result.out, expected("expected.out")) << "standard output";
+    EXPECT_EQ(result.err, expected("expected.err")) << "standard error";
     const std::string status = expected("expected.status");
     EXPECT_EQ(result.status, status.empty() ? 0 : std::stoi(status)) << "exit status";
     if (fs::is_directory(caseDir / "expected.files")) {
