@@ -1,20 +1,565 @@
 #include "lib/scan/attribute_scan.h"
 
+#include <string_view>
+
+#include "lib/dict/attributes.h"
+#include "lib/dict/checks.h"
+#include "lib/dict/entities.h"
 #include "lib/document/document.h"
+#include "lib/document/memory.h"
+#include "lib/document/options.h"
+#include "lib/io/input_stream.h"
+#include "lib/report/report.h"
+#include "lib/scan/char_class.h"
 #include "lib/scan/node.h"
 
 namespace vorl {
 
-AttrValue* readAttributes(Document&, bool&) { return nullptr; }
-char* readAttributeName(Document&, bool&, Node*&, Node*&) { return nullptr; }
-char* readAttributeValue(Document&, const char*, bool, bool&, int& quote) {
-    quote = 34;
-    return nullptr;
+namespace {
+
+constexpr Char kDoubleQuote = '"';
+constexpr Char kSingleQuote = '\'';
+
+// More line ends and angle brackets than this inside one quoted value, with a ">" among
+// them, means the closing quote was most likely forgotten and the value ran on into the
+// markup that follows.
+constexpr int kRunawayValueCount = 10;
+
+// ASCII is by far the common case; it needs no encoding step.
+inline void appendChar(Scanner& scanner, Char c) {
+    if (c < 128) {
+        addByteToText(scanner, static_cast<unsigned char>(c));
+    } else {
+        addCharToText(scanner, c);
+    }
 }
-int readAngleValue(Document&) { return 34; }
-Node* readAspInTag(Document&) { return nullptr; }
-Node* readPhpInTag(Document&) { return nullptr; }
-bool isWellFormedAttributeName(const char*) { return false; }
-Char resolveReference(Document&, TokenMode) { return EndOfInput; }
+
+inline bool isQuote(Char c) { return c == kDoubleQuote || c == kSingleQuote; }
+
+std::string_view bufferFrom(const Scanner& scanner, std::uint32_t start) {
+    return {scanner.text + start, scanner.textLength - start};
+}
+
+// A copy of the buffer from `start` to its end (null when that is empty); the buffer is
+// cut back to `start`.
+char* takeText(Scanner& scanner, std::uint32_t start) {
+    char* copy = nullptr;
+    if (scanner.textLength > start) copy = duplicateStringN(scanner.text + start, scanner.textLength - start);
+    cutTextTo(scanner, start);
+    return copy;
+}
+
+void attributeWarning(Document& doc, MessageCode code, const AttrValue* attribute = nullptr) {
+    reportAttributeProblem(doc, doc.scanner->token, attribute, code);
+}
+
+// Gives back "<" and the character read after it, leaving the column at the "<" so that
+// the tag it opens keeps its true position: the input stream itself restores only one
+// step of column.
+void giveBackLessThan(InputStream& in, Char after, std::int32_t lessThanColumn) {
+    ungetChar(after, in);
+    ungetChar('<', in);
+    in.column = lessThanColumn;
+}
+
+bool isInputXml(const Document& doc) { return getOptionBool(doc, OptionId::InputXml); }
+
+// Attributes whose surrounding spaces are part of what the reader sees.
+bool keepsOuterSpace(const char* name) {
+    if (name == nullptr) return false;
+    return compareStrings(name, "alt") == 0 || compareStrings(name, "title") == 0 ||
+           compareStrings(name, "value") == 0 || compareStrings(name, "prompt") == 0;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// Reports a reference problem at the "&" that began the reference without moving the
+// position of the token being read.
+class AtAmpersand {
+public:
+    AtAmpersand(Document& doc, std::int32_t line, std::int32_t column)
+        : scanner_(*doc.scanner), line_(line), column_(column) {}
+
+    void reference(Document& doc, MessageCode code, const char* text) {
+        Moved moved(*this);
+        reportReferenceProblem(doc, code, text);
+    }
+
+    void character(Document& doc, std::uint32_t code, bool discarded) {
+        Moved moved(*this);
+        reportCharacterProblem(doc, MessageCode::InvalidNcr, code, discarded);
+    }
+
+private:
+    struct Moved {
+        explicit Moved(AtAmpersand& at)
+            : scanner(at.scanner_), savedLine(at.scanner_.line), savedColumn(at.scanner_.column) {
+            scanner.line = at.line_;
+            scanner.column = at.column_;
+        }
+        ~Moved() {
+            scanner.line = savedLine;
+            scanner.column = savedColumn;
+        }
+        Scanner& scanner;
+        std::int32_t savedLine;
+        std::int32_t savedColumn;
+    };
+
+    Scanner& scanner_;
+    std::int32_t line_;
+    std::int32_t column_;
+};
+
+// True when the numeric reference text ("&#..." or "&#x...") holds at least one digit of
+// its base. Without one it stands for no character at all.
+bool hasDigits(std::string_view text, bool xml) {
+    std::size_t at = 2;
+    bool hex = text.size() > 2 && (text[2] == 'x' || (text[2] == 'X' && !xml));
+    if (hex) ++at;
+    if (at >= text.size()) return false;
+    const char c = text[at];
+    if (isDigit(static_cast<unsigned char>(c))) return true;
+    return hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+}
+
+}  // namespace
+
+// --- Attribute lists --------------------------------------------------------
+
+bool isWellFormedAttributeName(const char* name) {
+    if (name == nullptr || !isLetter(static_cast<unsigned char>(name[0]))) return false;
+    for (const char* p = name + 1; *p != '\0'; ++p)
+        if (!isNameChar(static_cast<unsigned char>(*p))) return false;
+    return true;
+}
+
+AttrValue* readAttributes(Document& doc, bool& selfClosing) {
+    InputStream& in = *doc.parseInput;
+    const bool xml = isInputXml(doc);
+    AttrValue* first = nullptr;
+    AttrValue* last = nullptr;
+    auto append = [&](AttrValue* attribute) {
+        if (last == nullptr) {
+            first = attribute;
+        } else {
+            last->next = attribute;
+        }
+        last = attribute;
+    };
+
+    while (in.hasPushback || !isInputEnd(in)) {
+        Node* aspNode = nullptr;
+        Node* phpNode = nullptr;
+        char* name = readAttributeName(doc, selfClosing, aspNode, phpNode);
+        if (name != nullptr) {
+            int quote = kDoubleQuote;
+            char* value = readAttributeValue(doc, name, false, selfClosing, quote);
+            if (isWellFormedAttributeName(name) || (xml && hasXmlIdForm(name))) {
+                AttrValue* attribute = newAttribute();
+                attribute->name = name;
+                attribute->value = value;
+                attribute->quote = quote;
+                attribute->def = attrDefFor(doc, attribute);
+                append(attribute);
+                continue;
+            }
+            AttrValue shown;
+            shown.name = name;
+            shown.value = value;
+            const std::size_t length = stringLength(name);
+            if (length > 0 && name[length - 1] == '"') {
+                attributeWarning(doc, MessageCode::MissingQuoteMark, &shown);
+            } else if (value != nullptr) {
+                attributeWarning(doc, MessageCode::InvalidAttribute, &shown);
+            } else {
+                attributeWarning(doc, MessageCode::MissingAttrValue, &shown);
+            }
+            release(name);
+            release(value);
+        } else if (aspNode != nullptr || phpNode != nullptr) {
+            AttrValue* attribute = newAttribute();
+            attribute->aspNode = aspNode;
+            attribute->phpNode = phpNode;
+            append(attribute);
+        } else {
+            break;
+        }
+    }
+    return first;
+}
+
+char* readAttributeName(Document& doc, bool& selfClosing, Node*& aspNode, Node*& phpNode) {
+    InputStream& in = *doc.parseInput;
+    Scanner& scanner = *doc.scanner;
+    const bool xml = isInputXml(doc);
+    aspNode = nullptr;
+    phpNode = nullptr;
+
+    Char c;
+    for (;;) {
+        const std::int32_t column = in.column;
+        c = readChar(in);
+        if (c == '/') {
+            const Char next = readChar(in);
+            if (next == '>') {
+                selfClosing = true;
+                return nullptr;
+            }
+            ungetChar(next, in);
+            break;
+        }
+        if (c == '>') return nullptr;
+        if (c == '<') {
+            const Char next = readChar(in);
+            if (next == '%') {
+                aspNode = readAspInTag(doc);
+                return nullptr;
+            }
+            if (next == '?') {
+                phpNode = readPhpInTag(doc);
+                return nullptr;
+            }
+            // A "<" inside a tag most likely opens the next one: end this tag here.
+            giveBackLessThan(in, next, column);
+            attributeWarning(doc, MessageCode::UnexpectedGt);
+            return nullptr;
+        }
+        if (c == '=') {
+            attributeWarning(doc, MessageCode::UnexpectedEqualsSign);
+            continue;
+        }
+        if (isQuote(c)) {
+            attributeWarning(doc, MessageCode::UnexpectedQuoteMark);
+            continue;
+        }
+        if (c == EndOfInput) {
+            attributeWarning(doc, MessageCode::UnexpectedEndOfFileAttr);
+            return nullptr;
+        }
+        if (isWhite(c)) continue;
+        break;
+    }
+
+    const std::uint32_t start = scanner.textLength;
+    Char previous = EndOfInput;
+    for (;;) {
+        if (c == '=' || c == '>' || c == '<' || c == EndOfInput) {
+            ungetChar(c, in);
+            break;
+        }
+        if (isWhite(c)) break;
+        if (isQuote(c) && previous == '-') {
+            cutTextTo(scanner, scanner.textLength - 1);
+            ungetChar(c, in);
+            break;
+        }
+        if (c == '/' && scanner.textLength > start) {
+            // "/>" right after a name closes the tag, as in <input checked/>; the name
+            // must not swallow the "/" or the attribute would be lost.
+            const Char next = readChar(in);
+            if (next == '>') {
+                selfClosing = true;
+                ungetChar(next, in);
+                break;
+            }
+            ungetChar(next, in);
+        }
+        appendChar(scanner, xml ? c : toLower(c));
+        previous = c;
+        c = readChar(in);
+    }
+    return takeText(scanner, start);
+}
+
+char* readAttributeValue(Document& doc, const char* name, bool foldCase, bool& selfClosing, int& quote) {
+    InputStream& in = *doc.parseInput;
+    Scanner& scanner = *doc.scanner;
+    const bool normalise = !getOptionBool(doc, OptionId::LiteralAttributes);
+    quote = kDoubleQuote;
+
+    Char c = readChar(in);
+    while (isWhite(c)) c = readChar(in);
+    if (c != '=' && !isQuote(c)) {
+        ungetChar(c, in);
+        return nullptr;
+    }
+
+    c = readChar(in);
+    while (isWhite(c)) c = readChar(in);
+
+    const std::uint32_t start = scanner.textLength;
+    Char delimiter = 0;
+    if (isQuote(c)) {
+        delimiter = c;
+    } else if (c == '<') {
+        addByteToText(scanner, '<');
+        quote = readAngleValue(doc);
+        return takeText(scanner, start);
+    } else {
+        ungetChar(c, in);
+    }
+
+    const bool uri = isUriAttribute(doc, name);
+    int runawayCount = 0;
+    bool sawGreaterThan = false;
+
+    for (;;) {
+        const std::int32_t column = in.column;
+        c = readChar(in);
+        if (c == EndOfInput) {
+            attributeWarning(doc, MessageCode::UnexpectedEndOfFileAttr);
+            break;
+        }
+        if (delimiter == 0) {
+            if (c == '>') {
+                ungetChar(c, in);
+                break;
+            }
+            if (isQuote(c)) {
+                attributeWarning(doc, MessageCode::UnexpectedQuoteMark);
+                const Char next = readChar(in);
+                if (next == '>') {
+                    appendChar(scanner, c);
+                    ungetChar(next, in);
+                    break;
+                }
+                ungetChar(next, in);
+            } else if (c == '<') {
+                // The tag is closed here and the "<" starts the next token; the ">" given
+                // back in front of it takes no column of its own.
+                ungetChar('<', in);
+                ungetChar('>', in);
+                in.column = column - 1;
+                attributeWarning(doc, MessageCode::UnexpectedGt);
+                break;
+            } else if (c == '/') {
+                const Char next = readChar(in);
+                ungetChar(next, in);
+                if (next == '>' && !uri) {
+                    selfClosing = true;
+                    break;
+                }
+            } else if (isWhite(c)) {
+                break;
+            }
+        } else {
+            if (c == delimiter) break;
+            if (c == '\n' || c == '<' || c == '>') ++runawayCount;
+            if (c == '>') sawGreaterThan = true;
+        }
+
+        if (c == '&') {
+            addByteToText(scanner, '&');
+            if (resolveReference(doc, TokenMode::TrimLeading) == '\n' && normalise)
+                scanner.text[scanner.textLength - 1] = ' ';
+            continue;
+        }
+        if (c == '\\') {
+            const Char next = readChar(in);
+            if (next == '\n') {
+                c = next;
+                if (delimiter == 0) break;
+                ++runawayCount;
+            } else {
+                ungetChar(next, in);
+            }
+        }
+        if (isWhite(c) && delimiter != 0) {
+            if (!normalise) {
+                appendChar(scanner, c);
+            } else if (c == '\n' && uri) {
+                attributeWarning(doc, MessageCode::NewlineInUri);
+            } else if (scanner.textLength == start || scanner.text[scanner.textLength - 1] != ' ') {
+                addByteToText(scanner, ' ');
+            }
+            continue;
+        }
+        appendChar(scanner, foldCase ? toLower(c) : c);
+    }
+
+    std::string_view value = bufferFrom(scanner, start);
+    if (delimiter != 0 && runawayCount > kRunawayValueCount && sawGreaterThan && normalise &&
+        !isScriptAttribute(doc, name) && !(uri && startsWith(value, "javascript:")) &&
+        !startsWith(value, "<xml ")) {
+        reportTagError(doc, nullptr, scanner.token, MessageCode::UnterminatedQuote);
+    }
+
+    std::uint32_t first = start;
+    if (normalise && !keepsOuterSpace(name)) {
+        std::uint32_t end = scanner.textLength;
+        while (first < end && isWhite(static_cast<unsigned char>(scanner.text[first]))) ++first;
+        while (end > first && isWhite(static_cast<unsigned char>(scanner.text[end - 1]))) --end;
+        cutTextTo(scanner, end);
+    }
+    char* copy = scanner.textLength > first ? duplicateStringN(scanner.text + first, scanner.textLength - first)
+                                            : nullptr;
+    cutTextTo(scanner, start);
+    if (delimiter != 0) quote = static_cast<int>(delimiter);
+    return copy;
+}
+
+int readAngleValue(Document& doc) {
+    InputStream& in = *doc.parseInput;
+    Scanner& scanner = *doc.scanner;
+    int quote = kDoubleQuote;
+
+    Char c = readChar(in);
+    if (c == EndOfInput) return quote;
+    appendChar(scanner, c);
+    const bool serverExpression = c == '%' || c == '?' || c == '@';
+
+    for (;;) {
+        c = readChar(in);
+        if (c == EndOfInput) break;
+        if (c == '>') {
+            if (serverExpression) {
+                addByteToText(scanner, '>');
+            } else {
+                ungetChar(c, in);
+            }
+            break;
+        }
+        if (isWhite(c) && !serverExpression) break;
+        appendChar(scanner, c);
+        if (!isQuote(c)) continue;
+
+        const Char closing = c;
+        if (closing == kDoubleQuote) quote = kSingleQuote;
+        for (;;) {
+            c = readChar(in);
+            if (c == EndOfInput) {
+                attributeWarning(doc, MessageCode::UnexpectedEndOfFileAttr);
+                return 0;
+            }
+            if (c == '>') {
+                ungetChar(c, in);
+                attributeWarning(doc, MessageCode::UnexpectedGt);
+                return 0;
+            }
+            appendChar(scanner, c);
+            if (c == closing) break;
+        }
+    }
+    return quote;
+}
+
+namespace {
+
+// Reads a server-page block standing in a tag up to "<close>>" and makes it a node of
+// `kind`; its text stays in the buffer, so the token's own text must start after it.
+Node* readBlockInTag(Document& doc, Char close, NodeKind kind) {
+    InputStream& in = *doc.parseInput;
+    Scanner& scanner = *doc.scanner;
+    const std::uint32_t start = scanner.textLength;
+    for (;;) {
+        Char c = readChar(in);
+        if (c == EndOfInput) break;
+        if (c == close) {
+            const Char next = readChar(in);
+            if (next == '>') break;
+            ungetChar(next, in);
+        }
+        appendChar(scanner, c);
+    }
+    if (scanner.textLength == start) return nullptr;
+    Node* node = newNode(&scanner);
+    node->kind = kind;
+    node->textStart = start;
+    node->textEnd = scanner.textLength;
+    scanner.textStart = scanner.textLength;
+    scanner.textEnd = scanner.textLength;
+    return node;
+}
+
+}  // namespace
+
+Node* readAspInTag(Document& doc) { return readBlockInTag(doc, '%', NodeKind::AspBlock); }
+
+Node* readPhpInTag(Document& doc) { return readBlockInTag(doc, '?', NodeKind::PhpBlock); }
+
+// --- References -------------------------------------------------------------
+
+Char resolveReference(Document& doc, TokenMode mode) {
+    InputStream& in = *doc.parseInput;
+    Scanner& scanner = *doc.scanner;
+    // The "&" has just been read, so it stands one column before the input's position.
+    AtAmpersand at(doc, in.line, in.column - 1);
+    const std::uint32_t start = scanner.textLength - 1;
+
+    bool semicolon = false;
+    for (;;) {
+        const Char c = readChar(in);
+        if (c == ';') {
+            semicolon = true;
+            break;
+        }
+        if (c == '#' && scanner.textLength == start + 1) {
+            const auto encoding = static_cast<CharEncoding>(optionInt(doc, OptionId::InputEncoding));
+            if (!getOptionBool(doc, OptionId::Ncr) || encoding == CharEncoding::Big5 ||
+                encoding == CharEncoding::ShiftJis) {
+                // Numeric references are not read here: "&#" stays plain text.
+                ungetChar(c, in);
+                return EndOfInput;
+            }
+            addByteToText(scanner, '#');
+            continue;
+        }
+        if (isNameChar(c)) {
+            addByteToText(scanner, static_cast<unsigned char>(c));
+            continue;
+        }
+        ungetChar(c, in);
+        break;
+    }
+
+    // The reference text as read, without its semicolon; NUL-terminated in the buffer.
+    const std::string_view text = bufferFrom(scanner, start);
+    const char* textPointer = scanner.text + start;
+    const bool xml = isInputXml(doc);
+
+    if (text == "&apos" && !getOptionBool(doc, OptionId::OutputXml) &&
+        !getOptionBool(doc, OptionId::OutputXhtml) && !scanner.xhtmlSeen) {
+        at.reference(doc, MessageCode::AposUndefined, textPointer);
+    }
+
+    EntityReference found = parseEntityReference(text, xml);
+    const bool numeric = text.size() >= 2 && text[1] == '#';
+    // "&#" or "&#x" without a digit is no reference; its text is kept as written.
+    if (numeric && !hasDigits(text, xml)) found.found = false;
+    const std::uint32_t code = found.codePoint;
+    const bool windowsRange = code >= 128 && code <= 159;
+
+    if (found.found && !windowsRange && (code < 256 || semicolon)) {
+        if (!semicolon) at.reference(doc, MessageCode::MissingSemicolon, textPointer);
+        cutTextTo(scanner, start);
+        const Char c = mode == TokenMode::Preformatted && code == 0xA0 ? ' ' : code;
+        appendChar(scanner, c);
+        if (c == '&' && !getOptionBool(doc, OptionId::QuoteAmpersand)) addStringToText(scanner, "amp;");
+        narrowVersions(doc, found.versions);
+        return c;
+    }
+
+    if (text.size() == 1) {
+        at.reference(doc, MessageCode::UnescapedAmpersand, textPointer);
+        if (semicolon) addByteToText(scanner, ';');
+        return EndOfInput;
+    }
+
+    if (found.found && windowsRange) {
+        if (!semicolon) at.reference(doc, MessageCode::MissingSemicolonNcr, textPointer);
+        cutTextTo(scanner, start);
+        const Char replacement = win1252ToUnicode(code);
+        if (replacement != 0) appendChar(scanner, replacement);
+        at.character(doc, code, replacement == 0);
+        return replacement != 0 ? replacement : EndOfInput;
+    }
+
+    at.reference(doc, MessageCode::UnknownEntity, textPointer);
+    if (semicolon) addByteToText(scanner, ';');
+    return EndOfInput;
+}
 
 }  // namespace vorl
