@@ -442,6 +442,7 @@ const TagListCase kTagListCases[] = {
     {"continuation line",  "foo, bar\n  baz",     1, "foo, bar, baz",  {"foo", "bar", "baz"}},
     {"crlf continuation",  "foo\r\n\tbar",        1, "foo, bar",       {"foo", "bar"}},
     {"list ends at line",  "foo\nbar",            1, "foo",            {"foo"}},
+    {"names only below",   "\n  foo\n  bar",       1, "foo, bar",       {"foo", "bar"}},
     {"namespaced names",   "o:p, x-y",            1, "o:p, x-y",       {"o:p", "x-y"}},
     {"empty",              "",                    0, "(null)",         {}},
     {"only separators",    " , ,",                0, "(null)",         {}},
