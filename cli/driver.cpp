@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/help.h"
+#include "lib/document/deep_stack.h"
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
@@ -46,6 +47,7 @@ private:
     void installErrorFile(const char* name);
     void setIndentAuto();
     void processDocument(const char* path);
+    void runPipeline(const char* path);
 
     int argc_;
     char** argv_;
@@ -231,6 +233,12 @@ int Driver::handleOption(int index) {
 }
 
 void Driver::processDocument(const char* path) {
+    // The builders and tree passes recurse once per nesting level; a deep stack holds any depth
+    // the document can reach.
+    runWithDeepStack([this, path] { runPipeline(path); });
+}
+
+void Driver::runPipeline(const char* path) {
     Document& doc = *doc_;
     int status;
     if (path != nullptr) {
