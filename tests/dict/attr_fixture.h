@@ -1,0 +1,104 @@
+// A real document with a scanner whose diagnostics go to a temporary file, and helpers
+// to build elements with attributes and to read back the exact report lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "lib/dict/attributes.h"
+#include "lib/dict/tags.h"
+#include "lib/document/document.h"
+#include "lib/document/memory.h"
+#include "lib/document/options.h"
+#include "lib/io/output_stream.h"
+#include "lib/scan/node.h"
+#include "lib/scan/scanner.h"
+
+namespace vorl::testing_support {
+
+class AttrFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc = createDocument();
+        file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        doc->diagnosticOutput = newFileOutputStream(file, CharEncoding::Ascii, NewlineLf);
+        doc->diagnosticOutput->keepFileOpen = true;
+        newScanner(*doc);
+    }
+
+    void TearDown() override {
+        releaseDocument(doc);
+        std::fclose(file);
+    }
+
+    // A start tag of a built-in element at the given position, owned by the tree.
+    Node* element(TagId id, int line = 4, int column = 2) {
+        Node* node = inferElement(*doc, id);
+        node->implicit = false;
+        node->line = line;
+        node->column = column;
+        appendChild(&doc->root, node);
+        return node;
+    }
+
+    // A start tag of a name the dictionary does not know.
+    Node* unknownElement(const char* name, int line = 4, int column = 2) {
+        Node* node = newTokenNode(*doc, NodeKind::StartTag);
+        node->elementName = duplicateString(name);
+        node->line = line;
+        node->column = column;
+        appendChild(&doc->root, node);
+        return node;
+    }
+
+    AttrValue* attribute(Node* node, const char* name, const char* value) {
+        return addAttribute(*doc, node, name, value);
+    }
+
+    // The element's attributes as name="value" (name alone without a value), space-separated.
+    static std::string attributesOf(const Node* node) {
+        std::string text;
+        for (const AttrValue* a = node->attributes; a; a = a->next) {
+            if (!text.empty()) text += ' ';
+            text += a->name ? a->name : "(block)";
+            if (a->value) text += std::string("=\"") + a->value + "\"";
+        }
+        return text;
+    }
+
+    void setInt(OptionId id, std::uint64_t value) { storeOptionInt(*doc, id, value); }
+    void setText(OptionId id, const char* text) { storeOptionText(*doc, id, text); }
+
+    // Every byte written to the diagnostic stream so far.
+    std::string output() {
+        flushOutputStream(*doc->diagnosticOutput);
+        std::fflush(file);
+        std::string bytes;
+        std::rewind(file);
+        for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<char>(c));
+        std::fseek(file, 0, SEEK_END);
+        return bytes;
+    }
+
+    // Report lines for warnings at line 4 column 2, one per "\n"-separated message text.
+    static std::string warningsAt(const std::string& messages, int line = 4, int column = 2) {
+        std::string lines;
+        std::size_t start = 0;
+        while (start < messages.size()) {
+            std::size_t end = messages.find('\n', start);
+            if (end == std::string::npos) end = messages.size();
+            lines += "line " + std::to_string(line) + " column " + std::to_string(column) + " - Warning: " +
+                     messages.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    Document* doc = nullptr;
+    std::FILE* file = nullptr;
+};
+
+}  // namespace vorl::testing_support
