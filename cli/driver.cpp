@@ -12,6 +12,7 @@
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
 #include "lib/io/output_stream.h"
+#include "lib/report/summary.h"
 #include "lib/scan/char_class.h"
 
 namespace vorl {
@@ -295,7 +296,9 @@ int Driver::run() {
         break;
     }
 
-    // The advice texts and the general information join here.
+    const bool quiet = getOptionBool(*doc_, OptionId::Quiet);
+    if (totalErrors_ + totalWarnings_ > 0 && !quiet) printAdvice(*doc_);
+    if (!quiet) printGeneralInfo(*doc_);
     int status = totalErrors_ > 0 ? 2 : (totalWarnings_ > 0 ? 1 : 0);
     releaseDocument(doc_);
     return status;

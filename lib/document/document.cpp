@@ -15,6 +15,7 @@
 #include "lib/io/input_stream.h"
 #include "lib/io/output_stream.h"
 #include "lib/report/report.h"
+#include "lib/report/summary.h"
 #include "lib/scan/scanner.h"
 
 namespace vorl {
@@ -297,8 +298,12 @@ int repairTree(Document& doc) {
 }
 
 int diagnoseDocument(Document& doc) {
-    // The doctype information, the error summary, the needs-fixing text and the
-    // accessibility checks join here.
+    if (!getOptionBool(doc, OptionId::Quiet)) {
+        reportDoctypeInfo(doc);
+        printErrorSummary(doc);
+    }
+    if (doc.errorCount > 0 && !getOptionBool(doc, OptionId::ForceOutput)) printNeedsFixing(doc);
+    // The accessibility checks join here.
     return currentStatus(doc);
 }
 
