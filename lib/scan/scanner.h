@@ -10,6 +10,7 @@ namespace vorl {
 
 struct Document;
 struct Node;
+struct InlineStackEntry;
 
 enum class TokenMode : int { TrimLeading = 0, Collapse = 1, Preformatted = 2, Literal = 3, RawText = 4 };
 
@@ -23,6 +24,9 @@ inline constexpr VersionMask kVersionsAllHtmlMask = VersionsAllHtml;
 
 // The text buffer starts at this size on first use and doubles from there.
 inline constexpr std::uint32_t kInitialTextCapacity = 8192;
+
+// The value of `Scanner::insertCursor` when no re-opening is armed.
+inline constexpr std::int32_t kNoInsertCursor = -1;
 
 struct Scanner {
     std::int32_t line = 1;
@@ -47,7 +51,23 @@ struct Scanner {
     char* text = nullptr;
     std::uint32_t textCapacity = 0;
     std::uint32_t textLength = 0;
+    // Inline re-insertion: while `insertCursor` names an entry (an index into
+    // `inlineStack`, or kNoInsertCursor) or `pendingInline` holds a token, getToken
+    // serves nextReopenedToken instead of reading the input.
+    Node* pendingInline = nullptr;
+    std::int32_t insertCursor = kNoInsertCursor;
+    // The inline stack of open inline elements, bottom first (lib/parse/inline_stack.h).
+    InlineStackEntry* inlineStack = nullptr;
+    std::uint32_t inlineStackCapacity = 0;
+    std::uint32_t inlineStackSize = 0;
+    std::uint32_t inlineStackBase = 0;
 };
+
+// True while re-opened inline elements, or the token that waits behind them, are still
+// to be delivered.
+inline bool reinsertionPending(const Scanner& scanner) {
+    return scanner.pendingInline != nullptr || scanner.insertCursor != kNoInsertCursor;
+}
 
 // Creates the scanner of a new parse and stores it in doc.scanner (releasing any
 // scanner still there, so a forgotten release cannot leak the old text buffer).
