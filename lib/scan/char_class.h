@@ -44,4 +44,10 @@ inline bool isLower(std::uint32_t c) { return hasCharClass(c, CharClass::Lower);
 inline std::uint32_t toLower(std::uint32_t c) { return isUpper(c) ? c + ('a' - 'A') : c; }
 inline std::uint32_t toUpper(std::uint32_t c) { return isLower(c) ? c - ('a' - 'A') : c; }
 
+// The Letter and NameChar classes of XML 1.0 names, over the whole of Unicode (every range
+// of the standard's character-class appendix); used for tag names in XML input and by the
+// name checks. Below 128 they agree with isLetter and isNameChar.
+bool isXmlLetter(std::uint32_t c);
+bool isXmlNameChar(std::uint32_t c);
+
 }  // namespace vorl
