@@ -39,11 +39,6 @@ constexpr std::uint32_t rawNameHash(const char* name) {
     return h;
 }
 
-constexpr bool sameName(const char* a, const char* b) {
-    while (*a && *a == *b) ++a, ++b;
-    return *a == *b;
-}
-
 // The built-in names in an open-addressed table (slot holds row index + 1), built at
 // compile time so a lookup costs one hash and usually one comparison.
 constexpr std::size_t kBuiltinSlots = 512;
