@@ -6,6 +6,7 @@
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/io/charsets.h"
+#include "lib/parse/inline_stack.h"
 #include "lib/scan/node.h"
 
 namespace vorl {
@@ -51,6 +52,7 @@ Scanner* newScanner(Document& doc) {
 void releaseScanner(Document& doc) {
     Scanner* scanner = doc.scanner;
     if (scanner == nullptr) return;
+    releaseInlineStack(*scanner);
     // A token handed back to the scanner was never linked by the parser, so nobody else
     // frees it; a token that did make it into the tree belongs to the tree.
     Node* token = scanner->token;

@@ -11,6 +11,7 @@ namespace vorl {
 struct Document;
 struct Node;
 struct InlineStackEntry;
+struct InlineTagIndex;
 
 enum class TokenMode : int { TrimLeading = 0, Collapse = 1, Preformatted = 2, Literal = 3, RawText = 4 };
 
@@ -61,6 +62,9 @@ struct Scanner {
     std::uint32_t inlineStackCapacity = 0;
     std::uint32_t inlineStackSize = 0;
     std::uint32_t inlineStackBase = 0;
+    // Where each tag stands on the inline stack, so that membership tests and searches
+    // do not walk the stack (owned; made on the first push).
+    InlineTagIndex* inlineTagIndex = nullptr;
 };
 
 // True while re-opened inline elements, or the token that waits behind them, are still
