@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct AttributeCase {
     std::vector<std::string> messages;
     std::vector<OptionSetting> options = {};
 };
+void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.label; }
 
 const std::string kTenLines(10, '\n');
 
@@ -215,6 +217,7 @@ struct CutShortCase {
     const char* label;
     const char* input;
 };
+void PrintTo(const CutShortCase& c, std::ostream* os) { *os << c.label; }
 const CutShortCase kCutShortCases[] = {
     {"in an unquoted value", "<p class=a<b>"},
     {"where a name should be", "<p class=\"x\" <b>"},
@@ -286,6 +289,7 @@ struct ReferenceCase {
     VersionMask versions = VersionsAllHtml;
     unsigned charAdvice = 0;
 };
+void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.label; }
 
 const ReferenceCase kReferenceCases[] = {
     // Named references.

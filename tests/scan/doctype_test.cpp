@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct ReadCase {
     std::string rest;
     std::vector<std::string> messages;
 };
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
 
 const ReadCase kReadCases[] = {
     {"public identifier", "<!DOCTYPE HTML PUBLIC \"-//w3c//dtd html 4.01//en\">", true, "HTML",
@@ -202,6 +204,7 @@ struct DeclaredCase {
     const char* rewritten;
     bool switchesToXhtml;
 };
+void PrintTo(const DeclaredCase& c, std::ostream* os) { *os << c.label; }
 
 const DeclaredCase kDeclaredCases[] = {
     {"known identifier in lower case", "-//w3c//dtd html 4.01//en", VersionHtml401Strict, "-//W3C//DTD HTML 4.01//EN",
@@ -241,6 +244,7 @@ struct ContentCase {
     VersionMask versions;
     VersionMask expected;
 };
+void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.label; }
 
 const ContentCase kContentCases[] = {
     {"declared XHTML 1.1 that still fits", VersionXhtml11, VersionsAllHtml, VersionXhtml11},
@@ -283,6 +287,7 @@ struct FixCase {
     bool xhtmlSeen = false;
     const char* doctypeOption = nullptr;
 };
+void PrintTo(const FixCase& c, std::ostream* os) { *os << c.label; }
 
 // The declaration as the fix-ups write it, with or without its system identifier.
 std::string declaration(VersionMask version, bool withSystem = true) {
@@ -418,6 +423,7 @@ struct XmlDeclarationCase {
     std::vector<std::pair<const char*, const char*>> existing;  // attributes of a declaration already first
     std::string expected;
 };
+void PrintTo(const XmlDeclarationCase& c, std::ostream* os) { *os << c.label; }
 
 const XmlDeclarationCase kXmlDeclarationCases[] = {
     {"made for ASCII output", CharEncoding::Ascii, {}, "<?xml encoding=\"us-ascii\" version=\"1.0\"?> html"},
@@ -456,6 +462,7 @@ struct GeneratorCase {
     int accessibilityCheck;
     std::string expected;  // the head's children; GEN stands for the generator text
 };
+void PrintTo(const GeneratorCase& c, std::ostream* os) { *os << c.label; }
 
 const GeneratorCase kGeneratorCases[] = {
     {"added first", {}, 0, "meta(name=\"generator\" content=\"GEN\") title"},
