@@ -353,8 +353,14 @@ char* readAttributeValue(Document& doc, const char* name, bool foldCase, bool& s
 
         if (c == '&') {
             addByteToText(scanner, '&');
-            if (resolveReference(doc, TokenMode::TrimLeading) == '\n' && normalise)
+            const Char resolved = resolveReference(doc, TokenMode::TrimLeading);
+            if (resolved == '\n' && normalise) {
                 scanner.text[scanner.textLength - 1] = ' ';
+            } else if (resolved == 0) {
+                // A value is kept as a NUL-terminated string: a NUL from a reference would
+                // cut off everything after it, so it is dropped like a NUL in the input.
+                cutTextTo(scanner, scanner.textLength - 1);
+            }
             continue;
         }
         if (c == '\\') {

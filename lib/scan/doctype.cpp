@@ -217,6 +217,7 @@ Node* newDoctypeBeforeHtml(Document& doc) {
 }
 
 void fixDoctypeForXhtml(Document& doc) {
+    if (doc.scanner == nullptr) return;
     Scanner& scanner = *doc.scanner;
     Node* doctype = findDoctype(doc);
     scanner.chosenVersion = contentVersion(doc);
@@ -268,6 +269,7 @@ void fixDoctypeForXhtml(Document& doc) {
 }
 
 void fixDoctypeForHtml(Document& doc) {
+    if (doc.scanner == nullptr) return;
     Scanner& scanner = *doc.scanner;
     Node* doctype = findDoctype(doc);
     const DoctypeMode mode = doctypeMode(doc);

@@ -30,7 +30,7 @@ VersionMask contentVersion(Document& doc);
 Node* newDoctypeBeforeHtml(Document& doc);
 
 // Rewrite the declaration for XHTML or HTML output after cleaning; both set the scanner's
-// `chosenVersion`. They need the scanner of the parse.
+// `chosenVersion`, so without the scanner of a parse they do nothing.
 void fixDoctypeForXhtml(Document& doc);
 void fixDoctypeForHtml(Document& doc);
 

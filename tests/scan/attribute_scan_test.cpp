@@ -119,6 +119,7 @@ const AttributeCase kAttributeCases[] = {
     // References in values.
     {"named reference in a value", "<a href=\"?a=1&amp;b=2\">", "href=\"?a=1&b=2\"", false, "", {}},
     {"numeric line feed becomes a space", "<p title=\"&#10;x\">", "title=\" x\"", false, "", {}},
+    {"code point zero is dropped from a value", "<p title=\"a&#0;b\">", "title=\"ab\"", false, "", {}},
     {"unknown entity in a value", "<p title=\"a\n&foo;b\">", "title=\"a &foo;b\"", false, "",
      {"line 2 column 1 - Warning: unescaped & or unknown entity \"&foo\""}},
 
