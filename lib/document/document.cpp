@@ -14,6 +14,7 @@
 #include "lib/document/memory.h"
 #include "lib/io/input_stream.h"
 #include "lib/io/output_stream.h"
+#include "lib/print/line_buffer.h"
 #include "lib/report/report.h"
 #include "lib/report/summary.h"
 #include "lib/scan/scanner.h"
@@ -144,6 +145,7 @@ Document* createDocument() {
     resetRoot(*doc, 1, 1);
     initTagState(*doc);
     initAttrState(*doc);
+    initLineBuffer(*doc);
     restoreAllOptionDefaults(*doc);
     doc->diagnosticOutput = standardErrorStream();
     return doc;
@@ -159,6 +161,7 @@ void releaseDocument(Document* doc) {
     doc->inputPublicId = nullptr;
     restoreAllOptionDefaults(*doc);
     freeOptionSnapshot(*doc);
+    freeLineBuffer(*doc);
     releaseAttrState(*doc);
     releaseTagState(*doc);
     delete doc;

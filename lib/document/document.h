@@ -9,6 +9,7 @@
 #include "lib/dict/attributes.h"
 #include "lib/dict/tags.h"
 #include "lib/document/options.h"
+#include "lib/print/line_buffer.h"
 #include "lib/scan/node.h"
 
 namespace vorl {
@@ -39,6 +40,7 @@ struct Document {
     InputStream* configInput = nullptr;
     TagState tagState;
     AttrState attrState;
+    LineBuffer printState;
     InputStream* parseInput = nullptr;
     OutputStream* printOutput = nullptr;
     OutputStream* diagnosticOutput = nullptr;
