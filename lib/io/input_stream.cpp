@@ -1,5 +1,6 @@
 #include "lib/io/input_stream.h"
 
+#include <array>
 #include <cstdint>
 
 #include "lib/document/document.h"
@@ -46,6 +47,195 @@ int nextByte(InputStream& stream) { return stream.source.nextByte(stream.source.
 
 bool sourceExhausted(InputStream& stream) { return stream.source.isExhausted(stream.source.sourceState); }
 
+// For each byte, the character it is when it stands alone, needs no report and takes
+// one column: printable ASCII in every encoding whose bytes below 128 are ASCII, and the
+// bytes 128-255 of the 8-bit tables that need no repair. 0 sends the byte the full way.
+using FastMap = std::array<Char, 256>;
+
+constexpr Char kWin1252Rows[] = {
+#define VORL_WIN1252(byte, unicode) unicode,
+#include "lib/io/win1252.def"
+#undef VORL_WIN1252
+};
+constexpr Char kMacRomanRows[] = {
+#define VORL_MAC_ROMAN(byte, unicode) unicode,
+#include "lib/io/mac_roman.def"
+#undef VORL_MAC_ROMAN
+};
+constexpr Char kIbm858Rows[] = {
+#define VORL_IBM858(byte, unicode) unicode,
+#include "lib/io/ibm858.def"
+#undef VORL_IBM858
+};
+constexpr Char kLatin0Rows[][2] = {
+#define VORL_LATIN0(byte, unicode) {byte, unicode},
+#include "lib/io/latin0.def"
+#undef VORL_LATIN0
+};
+
+constexpr Char latin0Of(Char b) {
+    for (const auto& row : kLatin0Rows)
+        if (row[0] == b) return row[1];
+    return b;
+}
+
+constexpr FastMap fastMapFor(CharEncoding encoding) {
+    FastMap map{};
+    for (Char b = 32; b < 128; ++b) map[b] = b;
+    for (Char b = 128; b < 256; ++b) {
+        Char c = 0;
+        switch (encoding) {
+            case CharEncoding::Raw: c = b; break;
+            case CharEncoding::Ascii:
+            case CharEncoding::Latin1: c = b >= 160 ? b : 0; break;
+            case CharEncoding::Latin0: c = b >= 160 ? latin0Of(b) : 0; break;
+            case CharEncoding::Win1252: c = b >= 160 ? b : kWin1252Rows[b - 128]; break;
+            case CharEncoding::Mac: c = kMacRomanRows[b - 128]; break;
+            case CharEncoding::Ibm858: c = kIbm858Rows[b - 128]; break;
+            case CharEncoding::ShiftJis: c = b >= 161 && b <= 223 ? b : 0; break;
+            default: break;  // UTF-8 and Big5 sequences, and what needs a repair
+        }
+        map[b] = c;
+    }
+    return map;
+}
+
+constexpr FastMap kFastMaps[] = {
+    fastMapFor(CharEncoding::Raw),   fastMapFor(CharEncoding::Ascii),   fastMapFor(CharEncoding::Latin0),
+    fastMapFor(CharEncoding::Latin1), fastMapFor(CharEncoding::Utf8),   FastMap{},
+    fastMapFor(CharEncoding::Mac),   fastMapFor(CharEncoding::Win1252), fastMapFor(CharEncoding::Ibm858),
+    FastMap{},                       FastMap{},                         FastMap{},
+    fastMapFor(CharEncoding::Big5),  fastMapFor(CharEncoding::ShiftJis),
+};
+static_assert(std::size(kFastMaps) == kEncodingCount);
+
+// ISO-2022 and UTF-16 bytes mean nothing alone, so their streams never open the window.
+constexpr bool opensWindow(int encoding) {
+    return encoding >= 0 && encoding < kEncodingCount && encoding != int(CharEncoding::Iso2022) &&
+           encoding != int(CharEncoding::Utf16le) && encoding != int(CharEncoding::Utf16be) &&
+           encoding != int(CharEncoding::Utf16);
+}
+
+// Brings the source's cursor up to the window and closes it.
+inline void closeShortcut(InputStream& stream) {
+    if (stream.fastCursor != nullptr) *stream.fastCursor = static_cast<std::uint32_t>(stream.fastNext - stream.fastBase);
+    stream.fastNext = stream.fastEnd = stream.fastBase = nullptr;
+    stream.fastCursor = nullptr;
+}
+
+void openShortcutIfPossible(InputStream& stream) {
+    if (stream.hasPushback || stream.pendingSpaces != 0 || stream.heldChar != EndOfInput) return;
+    int encoding = static_cast<int>(stream.encoding);
+    if (!opensWindow(encoding)) return;
+    stream.fastMap = kFastMaps[encoding].data();
+    if (isFileSource(stream.source)) {
+        auto* s = static_cast<FileSourceState*>(stream.source.sourceState);
+        if (s->pushedBack.size != 0 || s->block == nullptr) return;
+        stream.fastBase = s->block;
+        stream.fastNext = s->block + s->blockPos;
+        stream.fastEnd = s->block + s->blockEnd;
+        stream.fastCursor = &s->blockPos;
+    } else if (isBufferSource(stream.source)) {
+        auto* b = static_cast<ByteBuffer*>(stream.source.sourceState);
+        if (b->bytes == nullptr) return;
+        stream.fastBase = b->bytes;
+        stream.fastNext = b->bytes + b->readPos;
+        stream.fastEnd = b->bytes + b->size;
+        stream.fastCursor = &b->readPos;
+    }
+}
+
+inline bool inRange(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }
+
+// A whole, valid UTF-8 sequence of two to four bytes inside the window: its value and
+// length, or 0 when the full decoder must look at it (invalid, cut short, or ending the
+// window).
+Char validUtf8InWindow(const unsigned char* p, const unsigned char* end, int& length) {
+    unsigned char b = p[0];
+    std::ptrdiff_t room = end - p;
+    if (b >= 0xC2 && b <= 0xDF) {
+        if (room < 2 || !inRange(p[1], 0x80, 0xBF)) return 0;
+        length = 2;
+        return (Char{b} & 0x1F) << 6 | (p[1] & 0x3F);
+    }
+    if (b >= 0xE0 && b <= 0xEF) {
+        if (room < 3 || !inRange(p[1], b == 0xE0 ? 0xA0 : 0x80, 0xBF) || !inRange(p[2], 0x80, 0xBF)) return 0;
+        Char value = (Char{b} & 0x0F) << 12 | Char{p[1] & 0x3Fu} << 6 | (p[2] & 0x3F);
+        if (value == 0xFFFE || value == 0xFFFF) return 0;
+        length = 3;
+        return value;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        unsigned char low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+        if (room < 4 || !inRange(p[1], low, high) || !inRange(p[2], 0x80, 0xBF) || !inRange(p[3], 0x80, 0xBF))
+            return 0;
+        length = 4;
+        return (Char{b} & 0x07) << 18 | Char{p[1] & 0x3Fu} << 12 | Char{p[2] & 0x3Fu} << 6 | (p[3] & 0x3F);
+    }
+    return 0;
+}
+
+// The characters other than printable ASCII that need no report and no state, taken
+// from the window: what the full steps would give for them, without the per-byte calls
+// into the source. Returns EndOfInput when the full steps must run.
+Char readCommonFromWindow(InputStream& stream) {
+    const unsigned char* p = stream.fastNext;
+    unsigned char b = *p;
+    if (b == '\n') {
+        stream.fastNext = p + 1;
+        stream.lastColumn = stream.column;
+        ++stream.line;
+        stream.column = 1;
+        return '\n';
+    }
+    if (b < 128) return EndOfInput;
+    Char c = EndOfInput;
+    int length = 1;
+    switch (stream.encoding) {
+        case CharEncoding::Raw: c = b; break;
+        case CharEncoding::Ascii:
+        case CharEncoding::Latin1:
+            if (b >= 160) c = b;
+            break;
+        case CharEncoding::Latin0:
+            if (b >= 160) c = latin0ToUnicode(b);
+            break;
+        case CharEncoding::Win1252: {
+            Char w = win1252ToUnicode(b);
+            if (w != 0) c = w;
+            break;
+        }
+        case CharEncoding::Mac: c = macRomanToUnicode(b); break;
+        case CharEncoding::Ibm858: c = ibm858ToUnicode(b); break;
+        case CharEncoding::Utf8: {
+            Char value = validUtf8InWindow(p, stream.fastEnd, length);
+            if (value != 0) c = value;
+            break;
+        }
+        case CharEncoding::ShiftJis:
+            if (b >= 161 && b <= 223) {
+                c = b;
+                break;
+            }
+            [[fallthrough]];
+        case CharEncoding::Big5:
+            if (stream.fastEnd - p >= 2) {
+                c = Char{b} * 256 + p[1];
+                length = 2;
+            }
+            break;
+        default: break;
+    }
+    // Anything that would still need the Windows-1252 repair goes the full way.
+    if (c == EndOfInput || c == 0 || (c >= 128 && c <= 159 && stream.encoding != CharEncoding::Raw &&
+                                      stream.encoding != CharEncoding::Utf8))
+        return EndOfInput;
+    stream.fastNext = p + length;
+    stream.lastColumn = stream.column;
+    ++stream.column;
+    return c;
+}
+
 std::int32_t pendingSpacesForTab(const InputStream& stream) {
     std::uint64_t n = stream.document != nullptr ? optionInt(*stream.document, OptionId::TabSize) : 8;
     if (n == 0) return 0;
@@ -72,6 +262,7 @@ InputStream* newInputStreamOver(ByteSource source, int sourceKind, CharEncoding 
 
 void releaseInputStream(InputStream* stream) {
     if (stream == nullptr) return;
+    closeShortcut(*stream);
     if (isFileSource(stream->source)) freeFileSource(stream->source, false);
     release(stream->pushback);
     delete stream;
@@ -85,6 +276,7 @@ void releaseInputStreamAndSource(InputStream* stream, bool closeFile) {
 }
 
 int readBom(InputStream& stream) {
+    closeShortcut(stream);
     ByteSource& source = stream.source;
     int b1 = nextByte(stream);
     if (b1 < 0) return -1;
@@ -123,6 +315,7 @@ int readBom(InputStream& stream) {
 }
 
 Char readRawChar(InputStream& stream) {
+    closeShortcut(stream);  // the decoder may give bytes back to the source
     if (sourceExhausted(stream)) return EndOfInput;
     int c = nextByte(stream);
     if (c < 0) return EndOfInput;
@@ -182,7 +375,9 @@ Char readRawChar(InputStream& stream) {
     }
 }
 
-Char readCharSlow(InputStream& stream) {
+namespace {
+
+Char readCharFully(InputStream& stream) {
     if (stream.hasPushback) {
         Char c = stream.pushback[--stream.pushbackCount];
         if (stream.pushbackCount == 0) stream.hasPushback = false;
@@ -282,8 +477,22 @@ Char readCharSlow(InputStream& stream) {
     }
 }
 
+}  // namespace
+
+Char readCharSlow(InputStream& stream) {
+    if (stream.fastNext < stream.fastEnd) {
+        Char c = readCommonFromWindow(stream);
+        if (c != EndOfInput) return c;
+    }
+    closeShortcut(stream);
+    Char c = readCharFully(stream);
+    openShortcutIfPossible(stream);
+    return c;
+}
+
 void ungetChar(Char c, InputStream& stream) {
     if (c == EndOfInput) return;
+    closeShortcut(stream);
     stream.hasPushback = true;
     if (stream.pushbackCount + 1 >= stream.pushbackCapacity) {
         // Doubling keeps a long run of pushbacks linear.
@@ -296,6 +505,12 @@ void ungetChar(Char c, InputStream& stream) {
     stream.column = stream.lastColumn;
 }
 
-bool isInputEnd(InputStream& stream) { return stream.heldChar == EndOfInput && sourceExhausted(stream); }
+bool isInputEnd(InputStream& stream) {
+    if (stream.fastNext < stream.fastEnd) return false;
+    closeShortcut(stream);
+    bool end = stream.heldChar == EndOfInput && sourceExhausted(stream);
+    openShortcutIfPossible(stream);
+    return end;
+}
 
 }  // namespace vorl

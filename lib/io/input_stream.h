@@ -23,6 +23,7 @@ struct InputStream {
     std::int32_t lastColumn = 1;     // the column before the most recent character
     std::int32_t column = 1;         // of the next character, 1-based
     std::int32_t line = 1;           // of the next character, 1-based
+    // Change the encoding only before the first read or right after readBom.
     CharEncoding encoding = CharEncoding::Latin1;
     std::int32_t sourceKind = 0;  // 0 file source, 1 buffer source
     ByteSource source;
@@ -30,6 +31,17 @@ struct InputStream {
     // The character read after a lone carriage return, still to be delivered; it goes
     // through the line-end, tab, control and 128-159 rules like every other character.
     Char heldChar = EndOfInput;
+    // A window onto the source's bytes [fastNext, fastEnd): while it is open, readChar
+    // takes a byte whose character `fastMap` gives (one byte, one column, no report) from
+    // it itself, and the source's own cursor is brought up to date when the window
+    // closes. It is open only when nothing is pushed back, held or owed, and it is closed
+    // by every other operation that reads the source, so the source must be read only
+    // through the stream's operations.
+    const unsigned char* fastNext = nullptr;
+    const unsigned char* fastEnd = nullptr;
+    const unsigned char* fastBase = nullptr;  // the byte at the source's cursor 0
+    std::uint32_t* fastCursor = nullptr;       // the source's cursor
+    const Char* fastMap = nullptr;             // 256 entries; 0 where the full steps run
 };
 
 // A stream over a new file source on `file` (which the stream does not close), or over
@@ -46,46 +58,26 @@ void releaseInputStreamAndSource(InputStream* stream, bool closeFile);
 
 int readBom(InputStream& stream);  // the announced encoding, or -1
 Char readRawChar(InputStream& stream);
-// Every step of reading a character; readChar takes a shortcut for plain ASCII bytes.
+// Every step of reading a character; readChar takes a shortcut for printable ASCII.
 Char readCharSlow(InputStream& stream);
 void ungetChar(Char c, InputStream& stream);
 // True once the source can give no more bytes and nothing read ahead waits.
 bool isInputEnd(InputStream& stream);
 
-namespace detail {
-// Encodings in which a byte from 32 to 127 is that character whatever came before it.
-inline constexpr unsigned kAsciiTransparent =
-    (1u << int(CharEncoding::Raw)) | (1u << int(CharEncoding::Ascii)) | (1u << int(CharEncoding::Latin0)) |
-    (1u << int(CharEncoding::Latin1)) | (1u << int(CharEncoding::Utf8)) | (1u << int(CharEncoding::Mac)) |
-    (1u << int(CharEncoding::Win1252)) | (1u << int(CharEncoding::Ibm858)) | (1u << int(CharEncoding::Big5)) |
-    (1u << int(CharEncoding::ShiftJis));
-}  // namespace detail
-
-// The next character, or EndOfInput. A printable ASCII byte with nothing pushed back,
-// no spaces owed and nothing held is taken straight from the source's bytes.
+// The next character, or EndOfInput.
 inline Char readChar(InputStream& stream) {
-    if (!stream.hasPushback && stream.pendingSpaces == 0 && stream.heldChar == EndOfInput &&
-        (detail::kAsciiTransparent >> int(stream.encoding) & 1u)) {
-        if (stream.source.nextByte == fileSourceNextByte) {
-            auto* s = static_cast<FileSourceState*>(stream.source.sourceState);
-            if (s->pushedBack.size == 0 && s->blockPos < s->blockEnd) {
-                unsigned char b = s->block[s->blockPos];
-                if (b >= 32 && b < 128) {
-                    ++s->blockPos;
-                    stream.lastColumn = stream.column++;
-                    return b;
-                }
-            }
-        } else if (stream.source.nextByte == bufferSourceNextByte) {
-            auto* s = static_cast<ByteBuffer*>(stream.source.sourceState);
-            if (s->readPos < s->size) {
-                unsigned char b = s->bytes[s->readPos];
-                if (b >= 32 && b < 128) {
-                    ++s->readPos;
-                    stream.lastColumn = stream.column++;
-                    return b;
-                }
-            }
+    const unsigned char* next = stream.fastNext;
+    if (next < stream.fastEnd) {
+        // Every way on from here sets `lastColumn` to this column. Storing it apart from
+        // `column` keeps the two from being merged into one wide store, which the next
+        // read of the column could not be forwarded from.
+        std::int32_t column = stream.column;
+        stream.lastColumn = column;
+        Char c = stream.fastMap[*next];
+        if (c != 0) {
+            stream.fastNext = next + 1;
+            stream.column = column + 1;
+            return c;
         }
     }
     return readCharSlow(stream);

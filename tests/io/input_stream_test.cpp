@@ -508,7 +508,10 @@ struct Trace {
 };
 
 std::string mixedBytes(CharEncoding encoding, std::size_t length) {
-    static const char* const kUtf8[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\xE2\x82", "\xC0\xAF"};
+    static const char* const kUtf8[] = {"\xC3\xA9",         "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80",
+                                        "\xE2\x82",         "\xC0\xAF",     "\xEF\xBF\xBF",     "\xEF\xBF\xBD",
+                                        "\xE0\xA0\x80",     "\xE0\x9F\xBF", "\xED\xA0\x80",     "\xF4\x8F\xBF\xBF",
+                                        "\xF4\x90\x80\x80", "\xF0\x8F\xBF\xBF", "\xF8\x88\x80\x80\x80", "\xC2\x85"};
     std::string out;
     std::uint32_t seed = 12345u + static_cast<std::uint32_t>(encoding);
     while (out.size() < length) {
@@ -565,6 +568,46 @@ INSTANTIATE_TEST_SUITE_P(InputStream, SamePath,
                                          CharEncoding::Utf16le, CharEncoding::Utf16be, CharEncoding::Utf16,
                                          CharEncoding::Big5, CharEncoding::ShiftJis),
                          [](const auto& info) { return std::string(optionNameFor(info.param)); });
+
+// A character whose bytes straddle the end of a block the file source read ahead.
+TEST(InputStreamBlocks, CharactersAcrossABlockEnd) {
+    const struct {
+        CharEncoding encoding;
+        std::string_view tail;
+        std::u32string chars;
+        int line;
+        const char* badUtf8Code;  // the code of the report, if the tail is invalid
+    } cases[] = {
+        {CharEncoding::Utf8, "\xE2\x82\xAC", U"\u20AC", 1, nullptr},
+        {CharEncoding::Utf8, "\xF0\x9F\x98\x80", U"\U0001F600", 1, nullptr},
+        {CharEncoding::Utf8, "\xE2\x82" "A", U"\uFFFDA", 1, "U+0082"},
+        {CharEncoding::Big5, "\xA4\x40", U"\uA440", 1, nullptr},
+        {CharEncoding::ShiftJis, "\x82\xA0", U"\u82A0", 1, nullptr},
+        {CharEncoding::Latin1, "\r\n", U"\n", 2, nullptr},
+        {CharEncoding::Latin1, "\r\r", U"\n\n", 3, nullptr},
+        {CharEncoding::Utf16le, std::string_view("\x3D\xD8\x00\xDE", 4), U"\U0001F600", 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        const bool wide = c.encoding == CharEncoding::Utf16le;
+        for (std::size_t before : {1u, 2u, 3u, 4u}) {
+            const std::size_t lead = kFileBlockSize - before;
+            if (wide && lead % 2 != 0) continue;  // the code units stay aligned
+            const std::size_t leadChars = wide ? lead / 2 : lead;
+            std::string bytes;
+            for (std::size_t i = 0; i < leadChars; ++i) bytes += wide ? std::string_view("a\0", 2) : "a";
+            bytes += c.tail;
+            ReportingDocument fixture;
+            StreamOver stream(bytes, c.encoding, Via::File, fixture.doc);
+            std::u32string chars = stream.readToEnd();
+            ASSERT_GE(chars.size(), leadChars);
+            EXPECT_EQ(describe(chars.substr(leadChars)), describe(c.chars)) << optionNameFor(c.encoding) << before;
+            EXPECT_EQ(stream->line, c.line) << optionNameFor(c.encoding) << before;
+            std::string expected;
+            if (c.badUtf8Code != nullptr) expected = badUtf8(1, static_cast<int>(leadChars) + 1, c.badUtf8Code);
+            EXPECT_EQ(fixture.reports(), expected) << optionNameFor(c.encoding) << before;
+        }
+    }
+}
 
 // --- Streams over files and buffers made for a document ----------------------------------
 
