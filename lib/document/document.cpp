@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "lib/clean/repairs.h"
 #include "lib/document/memory.h"
 #include "lib/io/input_stream.h"
 #include "lib/io/output_stream.h"
 #include "lib/print/line_buffer.h"
 #include "lib/report/report.h"
 #include "lib/report/summary.h"
+#include "lib/scan/doctype.h"
 #include "lib/scan/scanner.h"
 
 namespace vorl {
@@ -294,9 +296,17 @@ int repairTree(Document& doc) {
             doctype != nullptr) {
             discardNode(doc, doctype);
         }
-        // The doctype fix-up for HTML or XHTML output, the name/id, namespace and language
-        // fix-ups and the generator meta element join here with the document type handling.
+        // The name/id and language fix-ups join the namespace fix-up here with the other repairs.
+        if (getOptionBool(doc, OptionId::OutputXhtml) && !getOptionBool(doc, OptionId::OutputHtml)) {
+            fixDoctypeForXhtml(doc);
+            fixHtmlNamespace(doc, true);
+        } else {
+            fixDoctypeForHtml(doc);
+            fixHtmlNamespace(doc, false);
+        }
+        if (getOptionBool(doc, OptionId::VorlMark)) addGeneratorMeta(doc);
     }
+    if (getOptionBool(doc, OptionId::OutputXml) && getOptionBool(doc, OptionId::AddXmlDecl)) ensureXmlDeclaration(doc);
     return currentStatus(doc);
 }
 
