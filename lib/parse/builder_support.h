@@ -1,0 +1,62 @@
+// Small predicates and token moves shared by the content, list, table and form builders.
+// Everything here is inline and allocation-free, so the recursive builders keep small frames.
+#pragma once
+
+#include "lib/dict/tags.h"
+#include "lib/document/document.h"
+#include "lib/report/report.h"
+#include "lib/scan/node.h"
+#include "lib/scan/scanner.h"
+#include "lib/scan/tokenizer.h"
+
+namespace vorl::builders {
+
+using enum ContentModel;
+
+inline bool hasBits(const Node* node, ContentModel bits) { return node != nullptr && hasModel(node->tag, bits); }
+
+inline bool isTag(const Node* node, TagId id) {
+    return node != nullptr && node->tag != nullptr && node->tag->id == id;
+}
+
+// Built-in tags are compared by id; declared tags (all of id 0) by their dictionary row.
+inline bool sameTag(const TagDef* a, const TagDef* b) {
+    if (a == nullptr || b == nullptr) return false;
+    if (a == b) return true;
+    return a->id != TagId::Unknown && a->id == b->id;
+}
+
+inline bool isStartTag(const Node* node) { return node != nullptr && node->kind == NodeKind::StartTag; }
+inline bool isEndTag(const Node* node) { return node != nullptr && node->kind == NodeKind::EndTag; }
+inline bool isElementToken(const Node* node) {
+    return node != nullptr && (node->kind == NodeKind::StartTag || node->kind == NodeKind::EmptyElementTag);
+}
+inline bool isTextToken(const Node* node) { return node != nullptr && node->kind == NodeKind::Text; }
+inline bool isEmptyText(const Node* node) { return isTextToken(node) && node->textEnd <= node->textStart; }
+
+// The end tag of the element itself.
+inline bool isOwnEndTag(const Node* element, const Node* token) {
+    return isEndTag(token) && sameTag(token->tag, element->tag);
+}
+
+// True when some ancestor of the node (parent upwards) has the tag.
+inline bool hasAncestorTag(const Node* node, const TagDef* tag) {
+    if (node == nullptr || tag == nullptr) return false;
+    for (const Node* up = node->parent; up != nullptr; up = up->parent)
+        if (sameTag(up->tag, tag)) return true;
+    return false;
+}
+
+inline Scanner& scannerOf(Document& doc) { return *doc.scanner; }
+
+// Report shorthands: element is the element being built, node the token the message is
+// about.
+inline void warn(Document& doc, const Node* element, const Node* node, MessageCode code) {
+    reportTagWarning(doc, element, node, code);
+}
+inline void discard(Document& doc, const Node* element, Node* token) {
+    reportTagWarning(doc, element, token, MessageCode::DiscardingUnexpected);
+    freeNode(doc, token);
+}
+
+}  // namespace vorl::builders
