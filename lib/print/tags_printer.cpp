@@ -1,0 +1,299 @@
+// Attribute values, attributes, start and end tags: quoting, the empty-element form of
+// XHTML and XML output, upper-casing, and where a line may break inside and after a tag.
+#include <cstring>
+
+#include "lib/dict/attributes.h"
+#include "lib/dict/tags.h"
+#include "lib/document/document.h"
+#include "lib/document/memory.h"
+#include "lib/document/options.h"
+#include "lib/print/line_buffer.h"
+#include "lib/print/markup_printer.h"
+#include "lib/scan/node.h"
+
+namespace vorl {
+
+namespace {
+
+constexpr Char kSpace = 32;
+constexpr Char kLineFeed = 10;
+constexpr Char kDoubleQuote = 34;
+constexpr Char kSingleQuote = 39;
+
+bool option(const Document& doc, OptionId id) { return getOptionBool(doc, id); }
+
+std::uint32_t optionValue(const Document& doc, OptionId id) {
+    return static_cast<std::uint32_t>(optionInt(doc, id));
+}
+
+bool pureXmlOutput(const Document& doc) {
+    return option(doc, OptionId::OutputXml) && !option(doc, OptionId::OutputXhtml);
+}
+
+Char upperAscii(Char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+
+// Calls `each` with every character of a NUL-terminated UTF-8 text.
+template <typename Each>
+void forEachChar(const char* text, Each each) {
+    if (text == nullptr) return;
+    const auto* at = reinterpret_cast<const unsigned char*>(text);
+    while (*at != 0) {
+        Char c = *at;
+        int extra = 0;
+        if (c >= 0x80) extra = decodeUtf8FromString(at, c);
+        each(c);
+        at += 1 + extra;
+    }
+}
+
+void addName(Document& doc, const char* name, bool upper) {
+    forEachChar(name, [&](Char c) { addChar(doc, upper ? upperAscii(c) : c); });
+}
+
+std::uint32_t charCount(const char* text) {
+    std::uint32_t n = 0;
+    forEachChar(text, [&](Char) { ++n; });
+    return n;
+}
+
+bool hasTagId(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
+
+// Whether the element's content is printed on indented lines of its own.
+// TODO(print-b): use wantsIndentedContent once the node printer provides it.
+bool contentIsIndented(const Document& doc, const Node* node) {
+    auto indent = optionInt(doc, OptionId::Indent);
+    if (indent == No || hasTagId(node, TagId::Textarea)) return false;
+    if (indent == Auto) {
+        if (node->firstChild != nullptr && hasModelBits(node, ContentModel::NoIndent)) {
+            for (const Node* child = node->firstChild; child != nullptr; child = child->next)
+                if (hasModelBits(child, ContentModel::Block)) return true;
+            return false;
+        }
+        if (hasModelBits(node, ContentModel::Heading)) return false;
+        if (hasTagId(node, TagId::Html) || hasTagId(node, TagId::P) || hasTagId(node, TagId::Title)) return false;
+    }
+    if (hasModelBits(node, ContentModel::FormField | ContentModel::ObjectLike)) return true;
+    if (hasTagId(node, TagId::Map)) return true;
+    if (isInline(node)) return false;
+    return node->firstChild != nullptr;
+}
+
+// Whether the element keeps its white space as it is.
+// TODO(parse-c): use preservesSpace once the XML parser provides it.
+bool keepsWhiteSpace(Document& doc, const Node* node) {
+    for (const AttrValue* a = node->attributes; a != nullptr; a = a->next) {
+        if (a->def != nullptr && a->def->id == AttrId::XmlSpace)
+            return a->value != nullptr && compareStringsIgnoreCase(a->value, "preserve") == 0;
+    }
+    if (node->elementName == nullptr) return false;
+    if (hasTagId(node, TagId::Pre) || hasTagId(node, TagId::Script) || hasTagId(node, TagId::Style)) return true;
+    if (builderFor(doc, node) == BuilderId::Pre) return true;
+    return compareStringsIgnoreCase(node->elementName, "xsl:text") == 0;
+}
+
+// A server-page block standing in attribute position: its delimiters around its text,
+// unbroken unless the block's wrap options allow breaking it.
+// TODO(print-b): use printAspBlock and printPhpBlock once the node printer provides them.
+void printAttributeBlock(Document& doc, std::uint32_t indent, const Node* block, bool php) {
+    bool keepWrapping = php ? option(doc, OptionId::WrapPhp)
+                            : option(doc, OptionId::WrapAsp) && option(doc, OptionId::WrapJste);
+    std::uint64_t saved = keepWrapping ? 0 : suspendWrapping(doc);
+    addAscii(doc, php ? "<?" : "<%");
+    printText(doc, ModeComment, indent, block);
+    addAscii(doc, php ? "?>" : "%>");
+    if (!keepWrapping) restoreWrapping(doc, saved);
+}
+
+// Values that are server-page code are copied without escaping.
+bool startsServerCode(const char* value) {
+    return value[0] == '<' && (value[1] == '%' || value[1] == '@' || std::strncmp(value, "<?php", 5) == 0);
+}
+
+bool isNeverWrapped(const char* name) {
+    return std::strcmp(name, "content") == 0 || std::strcmp(name, "value") == 0 || std::strcmp(name, "alt") == 0;
+}
+
+bool attributeIsWrappable(Document& doc, const AttrValue* attribute) {
+    if (option(doc, OptionId::OutputXml) || option(doc, OptionId::OutputXhtml)) return false;
+    if (attribute->def == nullptr) return false;
+    if (isScriptAttribute(doc, attribute->name)) return option(doc, OptionId::WrapScriptLiterals);
+    return !isNeverWrapped(attribute->name) && option(doc, OptionId::WrapAttributes);
+}
+
+bool fitsLine(const Document& doc, std::uint32_t indent) {
+    return std::uint64_t(doc.printState.length) + indent < wrapMargin(doc);
+}
+
+}  // namespace
+
+void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int quote, bool wrappable,
+                    bool isEvent) {
+    Char q = quote == 0 ? kDoubleQuote : static_cast<Char>(quote);
+    PrintMode mode = ModeAttrValue;
+    if (!wrappable) mode |= ModePreformatted;
+    if (value != nullptr && startsServerCode(value)) mode |= ModeCdata;
+
+    addChar(doc, '=');
+    // Outside pure XML a long line may break between the equals sign and the quote.
+    if (!pureXmlOutput(doc)) {
+        setWrapPoint(doc, indent);
+        wrapLineIfFull(doc, indent);
+    }
+    addChar(doc, q);
+
+    if (value != nullptr) {
+        LineBuffer& line = doc.printState;
+        bool tracksLiterals = isEvent && option(doc, OptionId::WrapScriptLiterals);
+        bool quoteMarks = option(doc, OptionId::QuoteMarks);
+        auto valueStart = static_cast<std::int32_t>(line.length);
+        line.indents[line.indentSlot].attrValueStart = valueStart;
+        line.indents[line.indentSlot].stringStart = -1;
+        std::int32_t stringStart = -1;
+
+        forEachChar(value, [&](Char c) {
+            if (wrappable && c == kSpace) {
+                setAttrWrapPoint(doc, indent, valueStart, stringStart);
+                if (line.wrapPoint > 0 && lineOverflows(doc)) wrapAttrValueLine(doc);
+            }
+            if (c == q) {
+                // The value's own quote character must never close it early.
+                addAscii(doc, q == kDoubleQuote ? "&quot;" : "&#39;");
+            } else if (c == kDoubleQuote) {
+                if (quoteMarks) addAscii(doc, "&quot;");
+                else addChar(doc, c);
+                if (q == kSingleQuote && tracksLiterals) stringStart = toggleStringStart(doc);
+            } else if (c == kSingleQuote) {
+                if (quoteMarks) addAscii(doc, "&#39;");
+                else addChar(doc, c);
+                if (q == kDoubleQuote && tracksLiterals) stringStart = toggleStringStart(doc);
+            } else if (c == kLineFeed) {
+                // A line that continues a string literal starts in column 0.
+                flushLine(doc, stringStart >= 0 ? 0 : indent);
+            } else {
+                printChar(doc, c, mode);
+            }
+        });
+
+        line.indents[line.indentSlot].attrValueStart = -1;
+        line.indents[line.indentSlot].stringStart = -1;
+    }
+    addChar(doc, q);
+}
+
+void printAttribute(Document& doc, std::uint32_t indent, Node* node, AttrValue* attribute) {
+    bool indentAttributes = option(doc, OptionId::IndentAttributes);
+    std::uint32_t extra = indentAttributes ? attrIndentWidth(doc, node) : 0;
+    bool first = attribute == node->attributes;
+
+    if (indentAttributes && isElement(node) && !first) {
+        indent += extra;
+        flushLineIfPending(doc, indent);  // each further attribute on a line of its own
+    }
+    wrapLineIfFull(doc, indent);
+    bool wrappable = attributeIsWrappable(doc, attribute);
+
+    LineBuffer& line = doc.printState;
+    if (first) {
+        if (line.length > 0) addChar(doc, kSpace);
+    } else if (setWrapPoint(doc, indent)) {
+        if (line.length > 0) addChar(doc, kSpace);
+    } else {
+        flushLine(doc, indent + extra);
+    }
+
+    addName(doc, attribute->name, option(doc, OptionId::UppercaseAttributes));
+    wrapLineIfFull(doc, indent);
+
+    if (attribute->value != nullptr) {
+        printAttrValue(doc, indent, attribute->value, attribute->quote, wrappable, isEventAttribute(attribute));
+    } else if (option(doc, OptionId::OutputXml)) {
+        // XML has no valueless attributes: a boolean one takes its own name as its value.
+        const char* value = isBooleanAttribute(attribute) ? attribute->name : "";
+        printAttrValue(doc, indent, value, attribute->quote, false, false);
+    } else if (!isBooleanAttribute(attribute) && !isDeclaredTag(node)) {
+        printAttrValue(doc, indent, "", attribute->quote, wrappable, false);
+    } else {
+        setWrapPoint(doc, indent);
+    }
+}
+
+void printAttributes(Document& doc, std::uint32_t indent, Node* node) {
+    if (option(doc, OptionId::OutputXml) && option(doc, OptionId::AddXmlSpace) &&
+        findAttributeByName(node, "xml:space") == nullptr && keepsWhiteSpace(doc, node)) {
+        addAttribute(doc, node, "xml:space", "preserve");
+    }
+    for (AttrValue* attribute = node->attributes; attribute != nullptr; attribute = attribute->next) {
+        if (attribute->name != nullptr) {
+            printAttribute(doc, indent, node, attribute);
+        } else if (attribute->aspNode != nullptr) {
+            addChar(doc, kSpace);
+            printAttributeBlock(doc, indent, attribute->aspNode, false);
+        } else if (attribute->phpNode != nullptr) {
+            addChar(doc, kSpace);
+            printAttributeBlock(doc, indent, attribute->phpNode, true);
+        }
+    }
+}
+
+void printTag(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
+    addChar(doc, '<');
+    if (node->kind == NodeKind::EndTag) addChar(doc, '/');
+    addName(doc, node->elementName, option(doc, OptionId::UppercaseTags));
+    printAttributes(doc, indent, node);
+
+    bool xmlSyntax = option(doc, OptionId::OutputXml) || option(doc, OptionId::OutputXhtml);
+    if (xmlSyntax && (node->kind == NodeKind::EmptyElementTag || isEmptyElement(node))) addAscii(doc, " /");
+    addChar(doc, '>');
+
+    if ((node->kind == NodeKind::EmptyElementTag && !option(doc, OptionId::OutputXhtml)) ||
+        (mode & ModePreformatted) != 0)
+        return;
+
+    wrapLineIfFull(doc, indent);
+    bool isBr = hasTagId(node, TagId::Br);
+    if (fitsLine(doc, indent)) {
+        if ((mode & ModeNoWrap) != 0 || (isInline(node) && !isBr)) return;
+        if (followsSpace(doc, node)) doc.printState.wrapPoint = doc.printState.length;
+    } else if ((mode & ModeNoWrap) != 0 || isBr || followsSpace(doc, node)) {
+        // Breaking here adds no white space the source did not have.
+        flushLineIfPending(doc, indent);
+    }
+}
+
+void printEndTag(Document& doc, const Node* node) {
+    addAscii(doc, "</");
+    addName(doc, node->elementName, option(doc, OptionId::UppercaseTags));
+    addChar(doc, '>');
+}
+
+std::uint32_t attrIndentWidth(Document& doc, const Node* node) {
+    std::uint32_t spaces = optionValue(doc, OptionId::IndentSpaces);
+    if (node->elementName == nullptr) return spaces;
+    const Node* holder = node->parent != nullptr ? node->parent : node;
+    if (isInline(node) && contentIsIndented(doc, holder)) {
+        const Node* block = findBlockAncestor(node);
+        return block != nullptr && block->elementName != nullptr ? charCount(block->elementName) + 2 : spaces;
+    }
+    // The opening angle bracket, the name and one space.
+    return charCount(node->elementName) + 2;
+}
+
+bool followsSpace(Document& doc, const Node* node) {
+    const Node* start = node;
+    for (const Node* at = node; at != nullptr && isInline(at); at = at->parent) {
+        if (const Node* before = at->prev) {
+            if (isText(before)) {
+                TextSpan text = nodeText(doc, before);
+                if (text.length > 0) {
+                    char last = text.data[text.length - 1];
+                    return last == ' ' || last == '\n';
+                }
+            }
+            return hasTagId(before, TagId::Br);
+        }
+        if (isEmptyElement(start) && !isInline(at->parent)) return false;
+    }
+    return true;
+}
+
+}  // namespace vorl
