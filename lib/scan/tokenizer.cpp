@@ -17,6 +17,7 @@
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
 #include "lib/io/input_stream.h"
+#include "lib/parse/inline_stack.h"
 #include "lib/report/report.h"
 #include "lib/scan/attribute_scan.h"
 #include "lib/scan/char_class.h"
@@ -46,12 +47,6 @@ inline void giveBack(InputStream& in, Char c, std::int32_t columnBefore) {
     ungetChar(c, in);
     in.column = columnBefore;
 }
-
-// The inline stack arms a re-opening of inline elements, which getToken then serves
-// before anything else, by way of nextReopenedToken. The scanner has no such state yet,
-// so nothing is ever armed; this is the one place that will ask.
-inline bool reopeningArmed(const Scanner&) { return false; }
-inline Node* serveReopenedInline(Document&) { return nullptr; }
 
 // What a character does in text content.
 enum class ContentAction : std::uint8_t { Plain, White, Less, Ampersand };
@@ -702,14 +697,14 @@ Node* getToken(Document& doc, TokenMode mode) {
     Scanner& s = *doc.scanner;
     if (s.tokenGivenBack) {
         // A handed-back text waits behind inline elements that are being re-opened.
-        if (!(isText(s.token) && reopeningArmed(s))) {
+        if (!(isText(s.token) && reinsertionPending(s))) {
             s.tokenGivenBack = false;
             return s.token;
         }
     }
-    // Re-opened elements are not remembered as the last token: a text handed back
-    // before them must still be there afterwards.
-    if (reopeningArmed(s)) return serveReopenedInline(doc);
+    // Re-opened elements are served before anything is read. They are not remembered as
+    // the last token: a text handed back before them must still be there afterwards.
+    if (reinsertionPending(s)) return nextReopenedToken(doc);
 
     Node* token;
     if (mode == TokenMode::RawText && s.rawTextElement != nullptr) {

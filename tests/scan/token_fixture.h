@@ -4,6 +4,7 @@
 // like the input it came from.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,8 @@ protected:
     std::string next(TokenMode mode) {
         Node* token = getToken(*doc, mode);
         if (token == nullptr) return "none";
-        if (kept.empty() || kept.back() != token) kept.push_back(token);
+        // A handed-back token comes again; it is kept once.
+        if (std::find(kept.begin(), kept.end(), token) == kept.end()) kept.push_back(token);
         return describeToken(*doc, token);
     }
 

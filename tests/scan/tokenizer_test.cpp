@@ -8,6 +8,7 @@
 
 #include "lib/dict/tags.h"
 #include "lib/dict/versions.h"
+#include "lib/parse/inline_stack.h"
 #include "lib/scan/char_class.h"
 #include "lib/scan/tokenizer.h"
 #include "tests/scan/token_fixture.h"
@@ -335,6 +336,40 @@ TEST_F(TokenizerTest, HandedBackTokenIsReturnedAgain) {
     ungetToken(*doc);
     EXPECT_EQ(getToken(*doc, TokenMode::Collapse), text);
     EXPECT_EQ(next(TokenMode::Collapse), "Start p @1:2");
+    EXPECT_EQ(next(TokenMode::Collapse), "none");
+}
+
+TEST_F(TokenizerTest, ReopenedInlinesComeBeforeAHandedBackText) {
+    feed("<b>x<p>");
+    EXPECT_EQ(next(TokenMode::Collapse), "Start b @1:1");
+    rememberInline(*doc, lastToken());
+    EXPECT_EQ(next(TokenMode::Collapse), "Text 'x' @1:4");
+    ungetToken(*doc);
+    ASSERT_EQ(reopenInlines(*doc, nullptr), 1u);
+    Node* copy = getToken(*doc, TokenMode::Collapse);
+    ASSERT_NE(copy, nullptr);
+    kept.push_back(copy);
+    EXPECT_EQ(copy->kind, NodeKind::StartTag);
+    EXPECT_STREQ(copy->elementName, "b");
+    EXPECT_TRUE(copy->implicit);
+    EXPECT_EQ(next(TokenMode::Collapse), "Text 'x' @1:4");
+    EXPECT_EQ(next(TokenMode::Collapse), "Start p @1:5");
+}
+
+TEST_F(TokenizerTest, ReopenedInlinesComeBeforeTheWaitingToken) {
+    feed("<i><p>");
+    EXPECT_EQ(next(TokenMode::Collapse), "Start i @1:1");
+    rememberInline(*doc, lastToken());
+    Node* p = getToken(*doc, TokenMode::Collapse);
+    ASSERT_NE(p, nullptr);
+    kept.push_back(p);
+    ASSERT_EQ(reopenInlines(*doc, p), 1u);
+    Node* copy = getToken(*doc, TokenMode::Collapse);
+    ASSERT_NE(copy, nullptr);
+    kept.push_back(copy);
+    EXPECT_STREQ(copy->elementName, "i");
+    EXPECT_TRUE(copy->implicit);
+    EXPECT_EQ(getToken(*doc, TokenMode::Collapse), p);
     EXPECT_EQ(next(TokenMode::Collapse), "none");
 }
 
