@@ -1,0 +1,453 @@
+// The walk over an HTML or XHTML tree: the printer of each node kind, and where lines end,
+// where blank lines go and how deep each line is indented, by the element's content model
+// and the indent, vertical-space and hide-endtags options.
+#include "lib/print/tree_printer.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "lib/dict/tags.h"
+#include "lib/document/document.h"
+#include "lib/document/memory.h"
+#include "lib/document/options.h"
+#include "lib/io/charsets.h"
+#include "lib/print/line_buffer.h"
+#include "lib/print/markup_printer.h"
+#include "lib/scan/node.h"
+#include "lib/scan/scanner.h"
+
+namespace vorl {
+
+namespace {
+
+bool option(const Document& doc, OptionId id) { return getOptionBool(doc, id); }
+
+std::uint32_t indentStep(const Document& doc) {
+    return static_cast<std::uint32_t>(optionInt(doc, OptionId::IndentSpaces));
+}
+
+std::uint64_t indentMode(const Document& doc) { return optionInt(doc, OptionId::Indent); }
+
+bool hasTagId(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
+
+bool hasModel(const Node* node, ContentModel bits) { return hasModelBits(node, bits); }
+
+bool isFirstChild(const Node* node) { return node->parent == nullptr || node->parent->firstChild == node; }
+
+bool isInsideHead(const Node* node) {
+    for (; node != nullptr; node = node->parent)
+        if (hasTagId(node, TagId::Head)) return true;
+    return false;
+}
+
+bool hasTextChild(const Node* node) {
+    for (const Node* child = node->firstChild; child != nullptr; child = child->next)
+        if (isText(child)) return true;
+    return false;
+}
+
+bool isSpaceTabOrReturn(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// True when the run ends in a line feed followed only by spaces, tabs and carriage
+// returns: the text printer has then already ended the line.
+bool endsWithLineFeed(std::string_view run) {
+    std::size_t end = run.size();
+    while (end > 0 && isSpaceTabOrReturn(run[end - 1])) --end;
+    return end > 0 && run[end - 1] == '\n';
+}
+
+// Appends the characters of a NUL-terminated UTF-8 text.
+void addDecoded(Document& doc, const char* text) {
+    if (text == nullptr) return;
+    const auto* at = reinterpret_cast<const unsigned char*>(text);
+    while (*at != 0) {
+        Char c = *at;
+        int extra = 0;
+        if (c >= 0x80) extra = decodeUtf8FromString(at, c);
+        addChar(doc, c);
+        at += 1 + extra;
+    }
+}
+
+const AttrValue* findAttribute(const Node* node, const char* name) {
+    for (const AttrValue* attr = node->attributes; attr != nullptr; attr = attr->next)
+        if (attr->name != nullptr && std::strcmp(attr->name, name) == 0) return attr;
+    return nullptr;
+}
+
+void addQuoted(Document& doc, const AttrValue* attr) {
+    const char quote[2] = {attr->quote != 0 ? static_cast<char>(attr->quote) : '"', 0};
+    addAscii(doc, quote);
+    addAscii(doc, attr->value);
+    addAscii(doc, quote);
+}
+
+// A server-page block or marked section: its delimiters around its text, copied as it
+// is. Unless its options allow breaking it, the line cannot break inside it.
+void printDelimitedBlock(Document& doc, std::uint32_t indent, const Node* node, const char* opening,
+                         const char* closing, bool keepWrapping) {
+    const std::uint64_t saved = keepWrapping ? 0 : suspendWrapping(doc);
+    addAscii(doc, opening);
+    printText(doc, keepWrapping ? ModeCdata : ModeComment, indent, node);
+    addAscii(doc, closing);
+    if (!keepWrapping) restoreWrapping(doc, saved);
+}
+
+// The comment delimiters that hide the CDATA markers of XHTML script and style content
+// from browsers that read it as HTML.
+struct ScriptDelimiters {
+    const char* before = "";
+    const char* after = "";
+};
+
+ScriptDelimiters scriptDelimiters(const Node* node) {
+    const AttrValue* type = findAttribute(node, "type");
+    if (type == nullptr || type->value == nullptr) return {};
+    if (compareStringsIgnoreCase(type->value, "text/javascript") == 0) return {"//", ""};
+    if (compareStringsIgnoreCase(type->value, "text/css") == 0) return {"/*", "*/"};
+    if (compareStringsIgnoreCase(type->value, "text/vbscript") == 0) return {"'", ""};
+    return {};
+}
+
+void printCdataMarker(Document& doc, const ScriptDelimiters& delimiters, const char* marker) {
+    const std::uint64_t saved = suspendWrapping(doc);
+    addAscii(doc, delimiters.before);
+    addAscii(doc, marker);
+    addAscii(doc, delimiters.after);
+    restoreWrapping(doc, saved);
+}
+
+// Elements whose tags stand alone: br, img, hr and the like, and self-closed elements in
+// HTML output.
+void printEmptyElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
+    if (!isInline(node)) flushLineIfPending(doc, indent);
+    const bool preformatted = (mode & ModePreformatted) != 0;
+    if (hasTagId(node, TagId::Br) && node->prev != nullptr && !hasTagId(node->prev, TagId::Br) && !preformatted &&
+        option(doc, OptionId::BreakBeforeBr)) {
+        flushLine(doc, indent);
+    }
+    if (hasTagId(node, TagId::Hr) && option(doc, OptionId::VerticalSpace) && node->parent != nullptr &&
+        !isFirstChild(node)) {
+        flushLine(doc, indent);
+    }
+    printTag(doc, mode, indent, node);
+    if (node->next == nullptr) return;
+    if (hasTagId(node, TagId::Param) || hasTagId(node, TagId::Area)) {
+        flushLineIfPending(doc, indent);
+    } else if ((hasTagId(node, TagId::Br) && !preformatted) || hasTagId(node, TagId::Hr)) {
+        flushLine(doc, indent);
+    }
+}
+
+// pre, textarea and their kin: the content starts on a line of its own, unindented, and is
+// printed exactly as it stands; the end tag starts a line too.
+void printPreformatted(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
+    flushLineIfPending(doc, indent);
+    if (option(doc, OptionId::VerticalSpace) && !isFirstChild(node)) flushLine(doc, indent);
+    printTag(doc, mode, indent, node);
+    flushLine(doc, 0);
+    for (Node* child = node->firstChild; child != nullptr; child = child->next)
+        printTree(doc, mode | ModePreformatted | ModeNoWrap, 0, child);
+    flushLineIfPending(doc, 0);
+    printEndTag(doc, node);
+    if (indentMode(doc) == No && node->next != nullptr) flushLine(doc, indent);
+}
+
+void printInlineElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
+    if (option(doc, OptionId::Clean) && hasTagId(node, TagId::Nobr)) {
+        // The tags go; the no-break mode keeps the content on one line by turning its
+        // spaces into no-break entities.
+        for (Node* child = node->firstChild; child != nullptr; child = child->next)
+            printTree(doc, mode | ModeNoWrap, indent, child);
+        return;
+    }
+    printTag(doc, mode, indent, node);
+    if (wantsIndentedContent(doc, node)) {
+        const std::uint32_t inner = indent + indentStep(doc);
+        flushLineIfPending(doc, inner);
+        for (Node* child = node->firstChild; child != nullptr; child = child->next)
+            printTree(doc, mode, inner, child);
+        flushLineIfPending(doc, indent);
+    } else {
+        for (Node* child = node->firstChild; child != nullptr; child = child->next)
+            printTree(doc, mode, indent, child);
+    }
+    printEndTag(doc, node);
+}
+
+void printBlockElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
+    const std::uint64_t indentOption = indentMode(doc);
+    const bool verticalSpace = option(doc, OptionId::VerticalSpace);
+    const bool hideEndtags = option(doc, OptionId::HideEndtags);
+    const bool indented = wantsIndentedContent(doc, node);
+    const std::uint32_t inner = indented ? indent + indentStep(doc) : indent;
+    const bool structural = hasModel(node, ContentModel::Structure) || hasTagId(node, TagId::Noframes) ||
+                            (hasModel(node, ContentModel::HeadContent) && !hasTagId(node, TagId::Title));
+
+    if (verticalSpace && node->parent != nullptr && !isFirstChild(node) && !hasTagId(node, TagId::Html))
+        flushLine(doc, indent);
+    flushLineIfPending(doc, indent);
+    if (indentOption == Auto && node->prev != nullptr) flushLine(doc, indent);
+
+    const bool hideStartTag = hideEndtags && hasModel(node, ContentModel::OptionalStart) && node->attributes == nullptr;
+    if (!hideStartTag) {
+        printTag(doc, mode, indent, node);
+        if (indented) {
+            // A list item that begins with text keeps that text on the line of its tag.
+            if (!(hasTagId(node, TagId::Li) && isText(node->firstChild))) flushLineIfPending(doc, inner);
+        } else if (structural) {
+            flushLine(doc, inner);
+        }
+    }
+
+    for (Node* child = node->firstChild; child != nullptr; child = child->next) {
+        // Without indentation, a block that follows text still starts a line of its own.
+        if (indentOption == No && isText(child->prev) && child->tag != nullptr && !isInline(child))
+            flushLine(doc, inner);
+        printTree(doc, mode, inner, child);
+    }
+
+    const bool optionalEnd = hasModel(node, ContentModel::OptionalEnd);
+    if (indented || (!hideEndtags && structural)) {
+        flushLineIfPending(doc, indent);
+        if (!(hideEndtags && optionalEnd)) printEndTag(doc, node);
+    } else if (hideEndtags && optionalEnd) {
+        // Neither the end tag nor a line end: the next element follows on the same line.
+    } else {
+        if (verticalSpace && !hasTextChild(node)) flushLine(doc, indent);
+        printEndTag(doc, node);
+    }
+
+    if (!verticalSpace) {
+        if (indentOption == No && !hideEndtags && !hasTagId(node, TagId::Html)) flushLine(doc, indent);
+    } else if (node->next != nullptr && hasModel(node, ContentModel::Block | ContentModel::ListItem |
+                                                           ContentModel::DefListItem | ContentModel::TablePart)) {
+        flushLine(doc, indent);
+    }
+}
+
+void printElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
+    if (hasModel(node, ContentModel::Empty)) {
+        printEmptyElement(doc, mode, indent, node);
+        return;
+    }
+    if (node->kind == NodeKind::EmptyElementTag) {
+        if (!option(doc, OptionId::OutputXhtml)) {
+            printEmptyElement(doc, mode, indent, node);
+            return;
+        }
+        // XHTML has no self-closed form for elements that may have content: the element is
+        // written with an end tag, and the tree says so too.
+        node->kind = NodeKind::StartTag;
+    }
+    if ((node->tag != nullptr && node->tag->builder == BuilderId::Pre) || hasTagId(node, TagId::Textarea)) {
+        printPreformatted(doc, mode, indent, node);
+    } else if (hasTagId(node, TagId::Script) || hasTagId(node, TagId::Style)) {
+        printScriptStyle(doc, mode | ModePreformatted | ModeNoWrap | ModeCdata, node);
+    } else if (isInline(node)) {
+        printInlineElement(doc, mode, indent, node);
+    } else {
+        printBlockElement(doc, mode, indent, node);
+    }
+}
+
+}  // namespace
+
+bool wantsIndentedContent(const Document& doc, const Node* node) {
+    const std::uint64_t indentOption = indentMode(doc);
+    if (indentOption == No || hasTagId(node, TagId::Textarea)) return false;
+    if (indentOption == Auto) {
+        if (node->firstChild != nullptr && hasModel(node, ContentModel::NoIndent)) {
+            for (const Node* child = node->firstChild; child != nullptr; child = child->next)
+                if (hasModel(child, ContentModel::Block)) return true;
+            return false;
+        }
+        if (hasModel(node, ContentModel::Heading)) return false;
+        if (hasTagId(node, TagId::Html) || hasTagId(node, TagId::P) || hasTagId(node, TagId::Title)) return false;
+    }
+    if (hasModel(node, ContentModel::FormField | ContentModel::ObjectLike) || hasTagId(node, TagId::Map)) return true;
+    if (isInline(node)) return false;
+    return node->firstChild != nullptr;
+}
+
+void printTree(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
+    if (node == nullptr) return;
+    switch (node->kind) {
+    case NodeKind::Text: printText(doc, mode, indent, node); return;
+    case NodeKind::Comment: printComment(doc, indent, node); return;
+    case NodeKind::Root:
+        for (Node* child = node->firstChild; child != nullptr; child = child->next) printTree(doc, mode, indent, child);
+        return;
+    case NodeKind::Doctype: printDoctype(doc, indent, node); return;
+    case NodeKind::ProcessingInstruction: printProcessingInstruction(doc, indent, node); return;
+    case NodeKind::XmlDeclaration: printXmlDeclaration(doc, indent, node); return;
+    case NodeKind::CdataSection: printCdataSection(doc, indent, node); return;
+    case NodeKind::MarkedSection: printMarkedSection(doc, indent, node); return;
+    case NodeKind::AspBlock: printAspBlock(doc, indent, node); return;
+    case NodeKind::JsteBlock: printJsteBlock(doc, indent, node); return;
+    case NodeKind::PhpBlock: printPhpBlock(doc, indent, node); return;
+    case NodeKind::StartTag:
+    case NodeKind::EndTag:
+    case NodeKind::EmptyElementTag: printElement(doc, mode, indent, node); return;
+    }
+}
+
+void printBodyContent(Document& doc) {
+    Node* body = findBody(doc);
+    if (body == nullptr) return;
+    for (Node* child = body->firstChild; child != nullptr; child = child->next) printTree(doc, ModeNormal, 0, child);
+}
+
+void printComment(Document& doc, std::uint32_t indent, const Node* node) {
+    setWrapPoint(doc, indent);
+    addAscii(doc, "<!--");
+    printText(doc, ModeComment, 0, node);
+    addAscii(doc, "--");
+    addAscii(doc, ">");
+    if (node->newlineAfter && node->next != nullptr) flushLine(doc, indent);
+}
+
+void printDoctype(Document& doc, std::uint32_t indent, const Node* node) {
+    const AttrValue* publicId = findAttribute(node, "PUBLIC");
+    const AttrValue* systemId = findAttribute(node, "SYSTEM");
+    if (publicId != nullptr && publicId->value == nullptr) publicId = nullptr;
+    if (systemId != nullptr && systemId->value == nullptr) systemId = nullptr;
+
+    setWrapPoint(doc, indent);
+    flushLineIfPending(doc, indent);
+    addAscii(doc, "<!DOCTYPE ");
+    setWrapPoint(doc, indent);
+    addAscii(doc, node->elementName);
+
+    if (publicId != nullptr) {
+        addAscii(doc, " PUBLIC ");
+        addQuoted(doc, publicId);
+        if (systemId != nullptr) {
+            // The system identifier goes on a line of its own, indented so that it ends one
+            // column before the public identifier's line when that is not too deep.
+            const std::int64_t systemLength = static_cast<std::int64_t>(std::strlen(systemId->value));
+            std::int64_t at = static_cast<std::int64_t>(doc.printState.length) - systemLength - 3;
+            const std::uint32_t step = indentStep(doc) != 0 ? indentStep(doc) : 2;
+            if (!(at > 0 && static_cast<std::uint64_t>(systemLength + 2 + at) < wrapMargin(doc) &&
+                  at <= 2 * static_cast<std::int64_t>(step))) {
+                at = 0;
+            }
+            flushLineIfPending(doc, static_cast<std::uint32_t>(at));
+            addQuoted(doc, systemId);
+        }
+    } else if (systemId != nullptr) {
+        addAscii(doc, " SYSTEM ");
+        addQuoted(doc, systemId);
+    }
+
+    if (node->firstChild != nullptr) {
+        // The internal subset, copied as it stands.
+        flushLineIfPending(doc, indent);
+        addAscii(doc, "[");
+        printText(doc, ModeCdata, 0, node->firstChild);
+        addAscii(doc, "]");
+    }
+    setWrapPoint(doc, 0);
+    addAscii(doc, ">");
+    flushLineIfPending(doc, indent);
+}
+
+void printProcessingInstruction(Document& doc, std::uint32_t indent, const Node* node) {
+    setWrapPoint(doc, indent);
+    addAscii(doc, "<?");
+    addDecoded(doc, node->elementName);
+    printText(doc, ModeCdata, indent, node);
+    if (option(doc, OptionId::OutputXml) || option(doc, OptionId::OutputXhtml) || node->closed) addAscii(doc, "?");
+    addAscii(doc, ">");
+    flushLineIfPending(doc, indent);
+}
+
+void printXmlDeclaration(Document& doc, std::uint32_t indent, Node* node) {
+    setWrapPoint(doc, indent);
+    const std::uint64_t savedMargin = suspendWrapping(doc);
+    // The declaration's pseudo-attributes are lower case whatever the attribute option says.
+    const std::uint64_t savedUpper = optionInt(doc, OptionId::UppercaseAttributes);
+    storeOptionInt(doc, OptionId::UppercaseAttributes, 0);
+    addAscii(doc, "<?xml");
+    for (const char* name : {"version", "encoding", "standalone"}) {
+        for (AttrValue* attr = node->attributes; attr != nullptr; attr = attr->next) {
+            if (attr->name != nullptr && std::strcmp(attr->name, name) == 0) {
+                printAttribute(doc, indent, node, attr);
+                break;
+            }
+        }
+    }
+    storeOptionInt(doc, OptionId::UppercaseAttributes, savedUpper);
+    // The closing question mark is kept from the source when it had one, else supplied.
+    const Scanner* scanner = doc.scanner;
+    const bool sourceHasQuestionMark = node->textEnd != 0 && scanner != nullptr && scanner->text != nullptr &&
+                                       node->textEnd <= scanner->textLength &&
+                                       scanner->text[node->textEnd - 1] == '?';
+    if (!sourceHasQuestionMark) addAscii(doc, "?");
+    addAscii(doc, ">");
+    restoreWrapping(doc, savedMargin);
+    flushLine(doc, indent);
+}
+
+void printAspBlock(Document& doc, std::uint32_t indent, const Node* node) {
+    printDelimitedBlock(doc, indent, node, "<%", "%>",
+                        option(doc, OptionId::WrapAsp) && option(doc, OptionId::WrapJste));
+}
+
+void printJsteBlock(Document& doc, std::uint32_t indent, const Node* node) {
+    printDelimitedBlock(doc, indent, node, "<#", "#>", option(doc, OptionId::WrapAsp));
+}
+
+void printPhpBlock(Document& doc, std::uint32_t indent, const Node* node) {
+    printDelimitedBlock(doc, indent, node, "<?", "?>", option(doc, OptionId::WrapPhp));
+}
+
+void printMarkedSection(Document& doc, std::uint32_t indent, const Node* node) {
+    printDelimitedBlock(doc, indent, node, "<![", "]>", option(doc, OptionId::WrapSections));
+}
+
+void printCdataSection(Document& doc, std::uint32_t indent, const Node* node) {
+    const std::uint32_t at = option(doc, OptionId::IndentCdata) ? indent : 0;
+    flushLineIfPending(doc, at);
+    const std::uint64_t saved = suspendWrapping(doc);
+    addAscii(doc, "<![CDATA[");
+    printText(doc, ModeComment, at, node);
+    addAscii(doc, "]]>");
+    flushLineIfPending(doc, at);
+    restoreWrapping(doc, saved);
+}
+
+void printScriptStyle(Document& doc, PrintMode mode, Node* node) {
+    if (isInsideHead(node)) flushLine(doc, 0);
+    printTag(doc, mode, 0, node);
+    flushLine(doc, 0);
+
+    // XHTML output wraps the content in a CDATA section, commented out for the script or
+    // style language, unless the content already carries its own.
+    bool markContent = false;
+    ScriptDelimiters delimiters;
+    if (option(doc, OptionId::OutputXhtml) && node->firstChild != nullptr) {
+        const Node* first = node->firstChild;
+        markContent = !(isText(first) && nodeText(doc, first).view().find("<![CDATA[") != std::string_view::npos);
+        if (markContent) delimiters = scriptDelimiters(node);
+    }
+    if (markContent) {
+        printCdataMarker(doc, delimiters, "<![CDATA[");
+        flushLineIfPending(doc, 0);
+    }
+
+    for (Node* child = node->firstChild; child != nullptr; child = child->next) printTree(doc, mode, 0, child);
+    const Node* last = node->lastChild;
+    if (last == nullptr || !isText(last) || !endsWithLineFeed(nodeText(doc, last).view()))
+        flushLineIfPending(doc, 0);
+
+    if (markContent) {
+        printCdataMarker(doc, delimiters, "]]>");
+        flushLineIfPending(doc, 0);
+    }
+    if (node->firstChild != nullptr) doc.printState.indents[0].spaces = 0;
+    printEndTag(doc, node);
+    if (indentMode(doc) == No && node->next != nullptr && !isInline(node) && !isText(node)) flushLine(doc, 0);
+}
+
+}  // namespace vorl
