@@ -15,7 +15,10 @@
 #include "lib/document/memory.h"
 #include "lib/io/input_stream.h"
 #include "lib/io/output_stream.h"
+#include "lib/parse/parser.h"
 #include "lib/print/line_buffer.h"
+#include "lib/print/tree_printer.h"
+#include "lib/print/xml_printer.h"
 #include "lib/report/report.h"
 #include "lib/report/summary.h"
 #include "lib/scan/doctype.h"
@@ -234,8 +237,11 @@ int parseInputStream(Document& doc, InputStream& input) {
     // A mismatch warning from the mark is shown but belongs to no document's count.
     clearCounters(doc);
 
-    // The tree builders (HTML and XML) join here; until then the tree stays empty.
-    (void)xmlInput;
+    if (xmlInput) {
+        // The XML tree builder joins here.
+    } else {
+        buildDocumentTree(doc);
+    }
 
     panicIfTreeBroken(doc);
     doc.parseInput = nullptr;
@@ -331,7 +337,14 @@ int writeOutputStream(Document& doc, OutputStream& output) {
         if (outputBom == AutoBool::Yes || (outputBom == AutoBool::Auto && doc.inputStartedWithBom))
             writeBom(output);
         doc.printOutput = &output;
-        // The tree printers and the final line end join here.
+        if (getOptionBool(doc, OptionId::OutputXml) && !getOptionBool(doc, OptionId::OutputXhtml)) {
+            printXmlTree(doc, ModeNormal, 0, &doc.root);
+        } else if (getOptionBool(doc, OptionId::ShowBodyOnly)) {
+            printBodyContent(doc);
+        } else {
+            printTree(doc, ModeNormal, 0, &doc.root);
+        }
+        flushLine(doc, 0);  // the output always ends with a line end
         doc.printOutput = nullptr;
     }
     restoreOptionValues(doc);
