@@ -9,6 +9,7 @@
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
+#include "lib/parse/parser.h"
 #include "lib/scan/node.h"
 
 namespace vorl {
@@ -136,30 +137,30 @@ KindRow kindRow(UserTagKind kind) {
 
 bool isKindValue(int kind) { return kind == 1 || kind == 2 || kind == 4 || kind == 8; }
 
-// The routines behind the builder identities, indexed by BuilderId. The parser's
-// builders take their places here as they are written.
+// The routines behind the builder identities, indexed by BuilderId; the parser defines
+// them (lib/parse/parser.h).
 constexpr Builder kBuilderFunctions[kBuilderCount] = {
-    nullptr,  // None
-    nullptr,  // Html
-    nullptr,  // Head
-    nullptr,  // Title
-    nullptr,  // Body
-    nullptr,  // FrameSet
-    nullptr,  // NoFrames
-    nullptr,  // Inline
-    nullptr,  // Block
-    nullptr,  // Empty
-    nullptr,  // Pre
-    nullptr,  // RawText
-    nullptr,  // List
-    nullptr,  // DefList
-    nullptr,  // Table
-    nullptr,  // RowGroup
-    nullptr,  // Row
-    nullptr,  // ColGroup
-    nullptr,  // Select
-    nullptr,  // OptGroup
-    nullptr,  // FieldText
+    nullptr,         // None
+    buildHtml,       // Html
+    buildHead,       // Head
+    buildTitle,      // Title
+    buildBody,       // Body
+    buildFrameSet,   // FrameSet
+    buildNoFrames,   // NoFrames
+    buildInline,     // Inline
+    buildBlock,      // Block
+    buildEmpty,      // Empty
+    buildPre,        // Pre
+    buildRawText,    // RawText
+    nullptr,         // List
+    nullptr,         // DefList
+    nullptr,         // Table
+    nullptr,         // RowGroup
+    nullptr,         // Row
+    nullptr,         // ColGroup
+    nullptr,         // Select
+    nullptr,         // OptGroup
+    nullptr,         // FieldText
 };
 
 }  // namespace

@@ -65,6 +65,9 @@ struct Scanner {
     // Where each tag stands on the inline stack, so that membership tests and searches
     // do not walk the stack (owned; made on the first push).
     InlineTagIndex* inlineTagIndex = nullptr;
+    // Set once an element with preformatted content has been built in this parse; until
+    // then no node can have such an ancestor and the ancestor walk is skipped.
+    bool preformattedSeen = false;
 };
 
 // True while re-opened inline elements, or the token that waits behind them, are still
