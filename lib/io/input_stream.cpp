@@ -262,7 +262,7 @@ InputStream* newInputStreamOver(ByteSource source, int sourceKind, CharEncoding 
 
 void releaseInputStream(InputStream* stream) {
     if (stream == nullptr) return;
-    closeShortcut(*stream);
+    // The source may be gone already, so the window is dropped, not written back.
     if (isFileSource(stream->source)) freeFileSource(stream->source, false);
     release(stream->pushback);
     delete stream;
@@ -270,6 +270,7 @@ void releaseInputStream(InputStream* stream) {
 
 void releaseInputStreamAndSource(InputStream* stream, bool closeFile) {
     if (stream == nullptr) return;
+    closeShortcut(*stream);
     if (isFileSource(stream->source)) freeFileSource(stream->source, closeFile);
     else if (isBufferSource(stream->source)) freeBufferSource(stream->source);
     releaseInputStream(stream);

@@ -636,5 +636,16 @@ TEST(InputStreamLifetime, DocumentStreamsStartAtLineOneAndFreeTheirSource) {
     EXPECT_EQ(fixture.reports(), warning(1, 2, "replacing invalid character code 147"));
 }
 
+// The caller may free the source first (closing its file) and release the stream after,
+// while the stream still has the source's bytes in view.
+TEST(InputStreamLifetime, SourceFreedBeforeTheStream) {
+    ReportingDocument fixture;
+    InputStream* stream = newFileInputStream(*fixture.doc, fileWith("abc"), CharEncoding::Latin1);
+    EXPECT_EQ(readChar(*stream), Char{'a'});
+    EXPECT_EQ(readChar(*stream), Char{'b'});
+    freeFileSource(stream->source, true);
+    releaseInputStream(stream);  // sanitizers catch a write into the freed source
+}
+
 }  // namespace
 }  // namespace vorl
