@@ -9,6 +9,7 @@
 #include "lib/document/options.h"
 #include "lib/print/line_buffer.h"
 #include "lib/print/markup_printer.h"
+#include "lib/print/tree_printer.h"
 #include "lib/scan/node.h"
 
 namespace vorl {
@@ -58,26 +59,6 @@ std::uint32_t charCount(const char* text) {
 
 bool hasTagId(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
 
-// Whether the element's content is printed on indented lines of its own.
-// TODO(print-b): use wantsIndentedContent once the node printer provides it.
-bool contentIsIndented(const Document& doc, const Node* node) {
-    auto indent = optionInt(doc, OptionId::Indent);
-    if (indent == No || hasTagId(node, TagId::Textarea)) return false;
-    if (indent == Auto) {
-        if (node->firstChild != nullptr && hasModelBits(node, ContentModel::NoIndent)) {
-            for (const Node* child = node->firstChild; child != nullptr; child = child->next)
-                if (hasModelBits(child, ContentModel::Block)) return true;
-            return false;
-        }
-        if (hasModelBits(node, ContentModel::Heading)) return false;
-        if (hasTagId(node, TagId::Html) || hasTagId(node, TagId::P) || hasTagId(node, TagId::Title)) return false;
-    }
-    if (hasModelBits(node, ContentModel::FormField | ContentModel::ObjectLike)) return true;
-    if (hasTagId(node, TagId::Map)) return true;
-    if (isInline(node)) return false;
-    return node->firstChild != nullptr;
-}
-
 // Whether the element keeps its white space as it is.
 // TODO(parse-c): use preservesSpace once the XML parser provides it.
 bool keepsWhiteSpace(Document& doc, const Node* node) {
@@ -89,19 +70,6 @@ bool keepsWhiteSpace(Document& doc, const Node* node) {
     if (hasTagId(node, TagId::Pre) || hasTagId(node, TagId::Script) || hasTagId(node, TagId::Style)) return true;
     if (builderFor(doc, node) == BuilderId::Pre) return true;
     return compareStringsIgnoreCase(node->elementName, "xsl:text") == 0;
-}
-
-// A server-page block standing in attribute position: its delimiters around its text,
-// unbroken unless the block's wrap options allow breaking it.
-// TODO(print-b): use printAspBlock and printPhpBlock once the node printer provides them.
-void printAttributeBlock(Document& doc, std::uint32_t indent, const Node* block, bool php) {
-    bool keepWrapping = php ? option(doc, OptionId::WrapPhp)
-                            : option(doc, OptionId::WrapAsp) && option(doc, OptionId::WrapJste);
-    std::uint64_t saved = keepWrapping ? 0 : suspendWrapping(doc);
-    addAscii(doc, php ? "<?" : "<%");
-    printText(doc, ModeComment, indent, block);
-    addAscii(doc, php ? "?>" : "%>");
-    if (!keepWrapping) restoreWrapping(doc, saved);
 }
 
 // Values that are server-page code are copied without escaping.
@@ -149,11 +117,24 @@ void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int 
         line.indents[line.indentSlot].attrValueStart = valueStart;
         line.indents[line.indentSlot].stringStart = -1;
         std::int32_t stringStart = -1;
+        // A wrap point left inside a string literal when the value ends would later be
+        // taken by an ordinary wrap, which knows nothing of the literal and would break
+        // it without its backslash. The value then gives the line back the last wrap
+        // point that lay outside every literal.
+        std::uint32_t safeWrapPoint = line.wrapPoint;
+        bool wrapPointInLiteral = false;
 
         forEachChar(value, [&](Char c) {
             if (wrappable && c == kSpace) {
-                setAttrWrapPoint(doc, indent, valueStart, stringStart);
-                if (line.wrapPoint > 0 && lineOverflows(doc)) wrapAttrValueLine(doc);
+                if (setAttrWrapPoint(doc, indent, valueStart, stringStart)) {
+                    wrapPointInLiteral = stringStart >= 0;
+                    if (!wrapPointInLiteral) safeWrapPoint = line.wrapPoint;
+                }
+                if (line.wrapPoint > 0 && lineOverflows(doc)) {
+                    wrapAttrValueLine(doc);
+                    wrapPointInLiteral = false;
+                    safeWrapPoint = 0;
+                }
             }
             if (c == q) {
                 // The value's own quote character must never close it early.
@@ -169,11 +150,14 @@ void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int 
             } else if (c == kLineFeed) {
                 // A line that continues a string literal starts in column 0.
                 flushLine(doc, stringStart >= 0 ? 0 : indent);
+                wrapPointInLiteral = false;
+                safeWrapPoint = 0;
             } else {
                 printChar(doc, c, mode);
             }
         });
 
+        if (wrapPointInLiteral) line.wrapPoint = safeWrapPoint;
         line.indents[line.indentSlot].attrValueStart = -1;
         line.indents[line.indentSlot].stringStart = -1;
     }
@@ -227,10 +211,10 @@ void printAttributes(Document& doc, std::uint32_t indent, Node* node) {
             printAttribute(doc, indent, node, attribute);
         } else if (attribute->aspNode != nullptr) {
             addChar(doc, kSpace);
-            printAttributeBlock(doc, indent, attribute->aspNode, false);
+            printAspBlock(doc, indent, attribute->aspNode);
         } else if (attribute->phpNode != nullptr) {
             addChar(doc, kSpace);
-            printAttributeBlock(doc, indent, attribute->phpNode, true);
+            printPhpBlock(doc, indent, attribute->phpNode);
         }
     }
 }
@@ -270,7 +254,7 @@ std::uint32_t attrIndentWidth(Document& doc, const Node* node) {
     std::uint32_t spaces = optionValue(doc, OptionId::IndentSpaces);
     if (node->elementName == nullptr) return spaces;
     const Node* holder = node->parent != nullptr ? node->parent : node;
-    if (isInline(node) && contentIsIndented(doc, holder)) {
+    if (isInline(node) && wantsIndentedContent(doc, holder)) {
         const Node* block = findBlockAncestor(node);
         return block != nullptr && block->elementName != nullptr ? charCount(block->elementName) + 2 : spaces;
     }
