@@ -5,62 +5,13 @@
 
 #include "lib/document/memory.h"
 #include "lib/io/bytes.h"
+#include "lib/io/charset_tables.h"
 
 namespace vorl {
 
 namespace {
 
-constexpr Char kWin1252[] = {
-#define VORL_WIN1252(byte, unicode) unicode,
-#include "lib/io/win1252.def"
-#undef VORL_WIN1252
-};
-static_assert(std::size(kWin1252) == 32);
-
-constexpr Char kMacRoman[] = {
-#define VORL_MAC_ROMAN(byte, unicode) unicode,
-#include "lib/io/mac_roman.def"
-#undef VORL_MAC_ROMAN
-};
-static_assert(std::size(kMacRoman) == 128);
-
-constexpr Char kIbm858[] = {
-#define VORL_IBM858(byte, unicode) unicode,
-#include "lib/io/ibm858.def"
-#undef VORL_IBM858
-};
-static_assert(std::size(kIbm858) == 128);
-
-struct ByteChar {
-    Char byte;
-    Char unicode;
-};
-
-constexpr ByteChar kLatin0[] = {
-#define VORL_LATIN0(byte, unicode) {byte, unicode},
-#include "lib/io/latin0.def"
-#undef VORL_LATIN0
-};
-static_assert(std::size(kLatin0) == 8);
-
-// Each table row's byte must be its position, so the tables can be indexed by byte.
-constexpr bool rowsInByteOrder() {
-    Char expected = 0x80;
-    bool ok = true;
-#define VORL_WIN1252(byte, unicode) ok = ok && (byte) == expected++;
-#include "lib/io/win1252.def"
-#undef VORL_WIN1252
-    expected = 0x80;
-#define VORL_MAC_ROMAN(byte, unicode) ok = ok && (byte) == expected++;
-#include "lib/io/mac_roman.def"
-#undef VORL_MAC_ROMAN
-    expected = 0x80;
-#define VORL_IBM858(byte, unicode) ok = ok && (byte) == expected++;
-#include "lib/io/ibm858.def"
-#undef VORL_IBM858
-    return ok;
-}
-static_assert(rowsInByteOrder());
+using namespace charset_tables;
 
 struct EncodingName {
     CharEncoding value;
@@ -125,28 +76,10 @@ inline bool isContinuation(int byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
-Char win1252ToUnicode(Char code) {
-    if (code >= 0x80 && code <= 0x9F) return kWin1252[code - 0x80];
-    return code;
-}
-
-Char macRomanToUnicode(Char code) {
-    if (code >= 0x80 && code <= 0xFF) return kMacRoman[code - 0x80];
-    return code;
-}
-
-Char ibm858ToUnicode(Char code) {
-    if (code >= 0x80 && code <= 0xFF) return kIbm858[code - 0x80];
-    return code;
-}
-
-Char latin0ToUnicode(Char code) {
-    if (code >= 0xA4 && code <= 0xBE) {
-        for (const ByteChar& row : kLatin0)
-            if (row.byte == code) return row.unicode;
-    }
-    return code;
-}
+Char win1252ToUnicode(Char code) { return win1252Of(code); }
+Char macRomanToUnicode(Char code) { return macRomanOf(code); }
+Char ibm858ToUnicode(Char code) { return ibm858Of(code); }
+Char latin0ToUnicode(Char code) { return latin0Of(code); }
 
 int unicodeToWin1252(Char c) { return findByte(kWin1252Reverse, c); }
 int unicodeToMacRoman(Char c) { return findByte(kMacRomanReverse, c); }

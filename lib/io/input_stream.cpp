@@ -6,6 +6,7 @@
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
+#include "lib/io/charset_tables.h"
 #include "lib/report/report.h"
 #include "lib/scan/scanner.h"
 
@@ -52,33 +53,6 @@ bool sourceExhausted(InputStream& stream) { return stream.source.isExhausted(str
 // bytes 128-255 of the 8-bit tables that need no repair. 0 sends the byte the full way.
 using FastMap = std::array<Char, 256>;
 
-constexpr Char kWin1252Rows[] = {
-#define VORL_WIN1252(byte, unicode) unicode,
-#include "lib/io/win1252.def"
-#undef VORL_WIN1252
-};
-constexpr Char kMacRomanRows[] = {
-#define VORL_MAC_ROMAN(byte, unicode) unicode,
-#include "lib/io/mac_roman.def"
-#undef VORL_MAC_ROMAN
-};
-constexpr Char kIbm858Rows[] = {
-#define VORL_IBM858(byte, unicode) unicode,
-#include "lib/io/ibm858.def"
-#undef VORL_IBM858
-};
-constexpr Char kLatin0Rows[][2] = {
-#define VORL_LATIN0(byte, unicode) {byte, unicode},
-#include "lib/io/latin0.def"
-#undef VORL_LATIN0
-};
-
-constexpr Char latin0Of(Char b) {
-    for (const auto& row : kLatin0Rows)
-        if (row[0] == b) return row[1];
-    return b;
-}
-
 constexpr FastMap fastMapFor(CharEncoding encoding) {
     FastMap map{};
     for (Char b = 32; b < 128; ++b) map[b] = b;
@@ -88,10 +62,10 @@ constexpr FastMap fastMapFor(CharEncoding encoding) {
             case CharEncoding::Raw: c = b; break;
             case CharEncoding::Ascii:
             case CharEncoding::Latin1: c = b >= 160 ? b : 0; break;
-            case CharEncoding::Latin0: c = b >= 160 ? latin0Of(b) : 0; break;
-            case CharEncoding::Win1252: c = b >= 160 ? b : kWin1252Rows[b - 128]; break;
-            case CharEncoding::Mac: c = kMacRomanRows[b - 128]; break;
-            case CharEncoding::Ibm858: c = kIbm858Rows[b - 128]; break;
+            case CharEncoding::Latin0: c = b >= 160 ? charset_tables::latin0Of(b) : 0; break;
+            case CharEncoding::Win1252: c = charset_tables::win1252Of(b); break;
+            case CharEncoding::Mac: c = charset_tables::macRomanOf(b); break;
+            case CharEncoding::Ibm858: c = charset_tables::ibm858Of(b); break;
             case CharEncoding::ShiftJis: c = b >= 161 && b <= 223 ? b : 0; break;
             default: break;  // UTF-8 and Big5 sequences, and what needs a repair
         }
@@ -175,9 +149,10 @@ Char validUtf8InWindow(const unsigned char* p, const unsigned char* end, int& le
     return 0;
 }
 
-// The characters other than printable ASCII that need no report and no state, taken
-// from the window: what the full steps would give for them, without the per-byte calls
-// into the source. Returns EndOfInput when the full steps must run.
+// What the full steps would give for a line feed, a valid UTF-8 sequence or a Big5 or
+// Shift_JIS pair in the window, without the per-byte calls into the source (the map of
+// the window has every single byte that needs nothing else). EndOfInput when the full
+// steps must run.
 Char readCommonFromWindow(InputStream& stream) {
     const unsigned char* p = stream.fastNext;
     unsigned char b = *p;
@@ -189,36 +164,12 @@ Char readCommonFromWindow(InputStream& stream) {
         return '\n';
     }
     if (b < 128) return EndOfInput;
-    Char c = EndOfInput;
-    int length = 1;
+    Char c = 0;
+    int length = 0;
     switch (stream.encoding) {
-        case CharEncoding::Raw: c = b; break;
-        case CharEncoding::Ascii:
-        case CharEncoding::Latin1:
-            if (b >= 160) c = b;
-            break;
-        case CharEncoding::Latin0:
-            if (b >= 160) c = latin0ToUnicode(b);
-            break;
-        case CharEncoding::Win1252: {
-            Char w = win1252ToUnicode(b);
-            if (w != 0) c = w;
-            break;
-        }
-        case CharEncoding::Mac: c = macRomanToUnicode(b); break;
-        case CharEncoding::Ibm858: c = ibm858ToUnicode(b); break;
-        case CharEncoding::Utf8: {
-            Char value = validUtf8InWindow(p, stream.fastEnd, length);
-            if (value != 0) c = value;
-            break;
-        }
-        case CharEncoding::ShiftJis:
-            if (b >= 161 && b <= 223) {
-                c = b;
-                break;
-            }
-            [[fallthrough]];
+        case CharEncoding::Utf8: c = validUtf8InWindow(p, stream.fastEnd, length); break;
         case CharEncoding::Big5:
+        case CharEncoding::ShiftJis:  // its single-byte katakana are in the map
             if (stream.fastEnd - p >= 2) {
                 c = Char{b} * 256 + p[1];
                 length = 2;
@@ -226,10 +177,7 @@ Char readCommonFromWindow(InputStream& stream) {
             break;
         default: break;
     }
-    // Anything that would still need the Windows-1252 repair goes the full way.
-    if (c == EndOfInput || c == 0 || (c >= 128 && c <= 159 && stream.encoding != CharEncoding::Raw &&
-                                      stream.encoding != CharEncoding::Utf8))
-        return EndOfInput;
+    if (c == 0) return EndOfInput;
     stream.fastNext = p + length;
     stream.lastColumn = stream.column;
     ++stream.column;
