@@ -16,6 +16,7 @@
 #include "lib/io/input_stream.h"
 #include "lib/io/output_stream.h"
 #include "lib/parse/parser.h"
+#include "lib/parse/xml_builder.h"
 #include "lib/print/line_buffer.h"
 #include "lib/print/tree_printer.h"
 #include "lib/print/xml_printer.h"
@@ -238,7 +239,7 @@ int parseInputStream(Document& doc, InputStream& input) {
     clearCounters(doc);
 
     if (xmlInput) {
-        // The XML tree builder joins here.
+        buildXmlDocumentTree(doc);
     } else {
         buildDocumentTree(doc);
     }

@@ -11,6 +11,7 @@
 #include "lib/document/options.h"
 #include "lib/parse/inline_stack.h"
 #include "lib/parse/parser.h"
+#include "lib/parse/post_parse.h"
 #include "lib/report/report.h"
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
@@ -386,7 +387,7 @@ void buildDocumentTree(Document& doc) {
         appendChild(head, inferElement(doc, TagId::Title));
     }
 
-    // The passes over the finished tree join here.
+    runPostParsePasses(doc);
 }
 
 // --- Document structure --------------------------------------------------------

@@ -1,0 +1,288 @@
+#include "lib/parse/post_parse.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "lib/dict/attributes.h"
+#include "lib/dict/checks.h"
+#include "lib/dict/tags.h"
+#include "lib/document/document.h"
+#include "lib/document/options.h"
+#include "lib/parse/parser.h"
+#include "lib/report/report.h"
+#include "lib/scan/node.h"
+
+namespace vorl {
+
+namespace {
+
+using enum ContentModel;
+
+bool hasTag(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
+
+bool builtBy(const Node* node, BuilderId builder) {
+    return node != nullptr && node->tag != nullptr && node->tag->builder == builder;
+}
+
+bool isInlineWithoutBlock(const Node* node) {
+    return hasModel(node->tag, Inline) && !hasModel(node->tag, Block);
+}
+
+bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// --- Walks -------------------------------------------------------------------
+// Every walk covers `first`, its following siblings and everything below them, and stops
+// when it climbs back to the parent of `first`.
+
+// The node after `node` in document order: its first child when `descend` and it has
+// one, else the next sibling of it or of its nearest ancestor that has one.
+Node* nextInDocumentOrder(Node* node, const Node* boundary, bool descend) {
+    if (descend && node->firstChild != nullptr) return node->firstChild;
+    while (node != nullptr && node != boundary) {
+        if (node->next != nullptr) return node->next;
+        node = node->parent;
+    }
+    return nullptr;
+}
+
+Node* deepestFirstDescendant(Node* node) {
+    while (node->firstChild != nullptr) node = node->firstChild;
+    return node;
+}
+
+// Visits every node after all of its children. `visit` may unlink and free the node it
+// is given, or rework that node's children; the walk has already taken the next sibling
+// and the parent.
+template <typename Visit>
+void walkChildrenFirst(Node* first, Visit visit) {
+    if (first == nullptr) return;
+    const Node* boundary = first->parent;
+    Node* node = deepestFirstDescendant(first);
+    for (;;) {
+        Node* next = node->next;
+        Node* parent = node->parent;
+        visit(node);
+        if (next != nullptr) {
+            node = deepestFirstDescendant(next);
+        } else if (parent == nullptr || parent == boundary) {
+            return;
+        } else {
+            node = parent;
+        }
+    }
+}
+
+// --- Loose text in paragraphs --------------------------------------------------
+
+// Text that shows (more than an empty text or a lone space), or an inline element.
+bool startsRun(const Document& doc, const Node* node) {
+    if (node->kind == NodeKind::Text) {
+        const TextSpan text = nodeText(doc, node);
+        return text.length > 1 || (text.length == 1 && text.data[0] != ' ');
+    }
+    return isElement(node) && isInlineWithoutBlock(node);
+}
+
+// Anything but a block or another non-inline element stays in the paragraph.
+bool continuesRun(const Node* node) { return !isElement(node) || isInlineWithoutBlock(node); }
+
+// Moves the run that begins at `start` into a new implied p put in its place; returns
+// the sibling that ended the run, if any.
+Node* wrapRunInParagraph(Document& doc, Node* start) {
+    Node* paragraph = inferElement(doc, TagId::P);
+    insertBefore(start, paragraph);
+    Node* node = start;
+    do {
+        Node* next = node->next;
+        removeNode(node);
+        appendChild(paragraph, node);
+        node = next;
+    } while (node != nullptr && continuesRun(node));
+    trimEdgeSpaces(doc, paragraph);
+    return node;
+}
+
+// --- White space at block edges --------------------------------------------------
+
+bool leadingSpaceMayGo(const Node* text) {
+    const Node* prev = text->prev;
+    const Node* parent = text->parent;
+    if (prev != nullptr) return hasTag(prev, TagId::Br) || (isElement(prev) && !isInline(prev));
+    if (!isInline(parent)) return true;
+    // The first thing in an inline element that itself starts a block.
+    return parent->prev == nullptr && !isInline(parent->parent);
+}
+
+bool trailingSpaceMayGo(const Document& doc, const Node* text) {
+    const Node* next = text->next;
+    const Node* parent = text->parent;
+    if (next == nullptr) {
+        if (!isInline(parent)) return true;
+        return parent->next != nullptr && !isInline(parent->next);
+    }
+    if (hasTag(next, TagId::Br)) return true;
+    if (isElement(next)) return !isInline(next);
+    if (next->kind == NodeKind::Text) {
+        const TextSpan following = nodeText(doc, next);
+        return following.length > 0 && isWhiteSpace(following.data[0]);
+    }
+    return false;
+}
+
+// Strips what may go from the text; true when the text is left empty.
+bool stripTextEdges(Document& doc, Node* text, bool preformatted) {
+    const Node* parent = text->parent;
+    const bool keepsSpace = preformatted || (parent != nullptr && (parent->kind == NodeKind::Doctype ||
+                                                                   builtBy(parent, BuilderId::RawText)));
+    if (!keepsSpace) {
+        const bool leading = leadingSpaceMayGo(text);
+        const bool trailing = trailingSpaceMayGo(doc, text);
+        const TextSpan span = nodeText(doc, text);
+        std::uint32_t start = 0;
+        std::uint32_t end = span.length;
+        if (leading)
+            while (start < end && isWhiteSpace(span.data[start])) ++start;
+        if (trailing)
+            while (end > start && isWhiteSpace(span.data[end - 1])) --end;
+        if (span.length > 0) {
+            text->textEnd = text->textStart + end;
+            text->textStart += start;
+        }
+    }
+    return text->textEnd <= text->textStart;
+}
+
+}  // namespace
+
+// --- The passes ------------------------------------------------------------------
+
+void checkTreeAttributes(Document& doc, Node* first) {
+    if (first == nullptr) return;
+    const Node* boundary = first->parent;
+    for (Node* node = first; node != nullptr; node = nextInDocumentOrder(node, boundary, true))
+        if (isElement(node)) runVerifier(doc, node);
+}
+
+void modernizeObsoleteElements(Document& doc, Node* first) {
+    if (first == nullptr) return;
+    const Node* boundary = first->parent;
+    for (Node* node = first; node != nullptr; node = nextInDocumentOrder(node, boundary, true)) {
+        if (!isElement(node) || node->tag == nullptr) continue;
+        switch (node->tag->id) {
+            case TagId::Dir:
+            case TagId::Menu: coerceElement(doc, node, TagId::Ul, true, false); break;
+            case TagId::Xmp:
+            case TagId::Listing:
+            case TagId::Plaintext: coerceElement(doc, node, TagId::Pre, true, false); break;
+            default: break;
+        }
+    }
+}
+
+bool isRemovableEmpty(Document& doc, const Node* node) {
+    if (node == nullptr) return false;
+    // Only an empty text may go: a text with content is never "empty", whoever asks.
+    if (node->kind == NodeKind::Text) return node->textEnd <= node->textStart;
+    if (node->firstChild != nullptr) return false;
+    const TagDef* tag = node->tag;
+    if (tag == nullptr) return false;
+    const bool hasAttributes = node->attributes != nullptr;
+    // Block elements and anchors may exist for their attributes alone.
+    if (hasAttributes && (hasModel(tag, Block) || tag->id == TagId::A)) return false;
+    if (tag->id == TagId::P && !getOptionBool(doc, OptionId::DropEmptyParas)) return false;
+    if (hasModel(tag, Cell | Empty)) return false;
+    switch (tag->id) {
+        case TagId::Applet:
+        case TagId::Object:
+        case TagId::Title:
+        case TagId::Iframe:
+        case TagId::Textarea: return false;
+        case TagId::Script:
+            if (findAttribute(node, AttrId::Src) != nullptr) return false;
+            break;
+        default: break;
+    }
+    // Something may refer to the element, or fill it from a data source.
+    if (findAttribute(node, AttrId::Id) != nullptr || findAttribute(node, AttrId::Name) != nullptr ||
+        findAttribute(node, AttrId::Datafld) != nullptr)
+        return false;
+    return tag->id != TagId::Unknown && tag->id != TagId::Body && tag->id != TagId::Colgroup;
+}
+
+Node* dropEmptyElement(Document& doc, Node* node) {
+    if (node == nullptr) return nullptr;
+    Node* next = node->next;
+    if (isRemovableEmpty(doc, node)) {
+        if (node->kind != NodeKind::Text) reportReplaceWarning(doc, node, node, MessageCode::TrimEmptyElement);
+        removeNode(node);
+        freeNode(doc, node);
+    }
+    return next;
+}
+
+void dropEmptyElements(Document& doc, Node* first) {
+    walkChildrenFirst(first, [&](Node* node) {
+        if (isElement(node) || node->kind == NodeKind::Text) {
+            if (node->kind != NodeKind::Text || node->textEnd <= node->textStart) dropEmptyElement(doc, node);
+        }
+    });
+}
+
+void stripBlockEdgeSpace(Document& doc, Node* first) {
+    if (first == nullptr) return;
+    const Node* boundary = first->parent;
+    // Preformatted ancestors on the path from the node being visited up to the top.
+    std::size_t preformatted = 0;
+    for (const Node* up = boundary; up != nullptr; up = up->parent)
+        if (builtBy(up, BuilderId::Pre)) ++preformatted;
+
+    Node* node = first;
+    while (node != nullptr) {
+        Node* next = node->next;
+        Node* parent = node->parent;
+        if (node->kind == NodeKind::Text) {
+            if (stripTextEdges(doc, node, preformatted > 0)) {
+                removeNode(node);
+                freeNode(doc, node);
+            }
+        } else if (node->firstChild != nullptr) {
+            if (builtBy(node, BuilderId::Pre)) ++preformatted;
+            node = node->firstChild;
+            continue;
+        }
+        node = next;
+        while (node == nullptr && parent != nullptr && parent != boundary) {
+            if (builtBy(parent, BuilderId::Pre)) --preformatted;
+            node = parent->next;
+            parent = parent->parent;
+        }
+    }
+}
+
+void wrapBodyTextInParagraphs(Document& doc) {
+    Node* body = findBody(doc);
+    if (body == nullptr) return;
+    for (Node* node = body->firstChild; node != nullptr;)
+        node = startsRun(doc, node) ? wrapRunInParagraph(doc, node) : node->next;
+}
+
+void wrapBlockTextInParagraphs(Document& doc, Node* first) {
+    walkChildrenFirst(first, [&](Node* node) {
+        const bool holdsBlockText =
+            hasTag(node, TagId::Form) || hasTag(node, TagId::Noscript) || hasTag(node, TagId::Blockquote);
+        // Only the run at the very start; what follows a block inside it stays as it is.
+        if (holdsBlockText && node->firstChild != nullptr && startsRun(doc, node->firstChild))
+            wrapRunInParagraph(doc, node->firstChild);
+    });
+}
+
+void runPostParsePasses(Document& doc) {
+    checkTreeAttributes(doc, doc.root.firstChild);
+    modernizeObsoleteElements(doc, doc.root.firstChild);
+    dropEmptyElements(doc, doc.root.firstChild);
+    stripBlockEdgeSpace(doc, doc.root.firstChild);
+    if (getOptionBool(doc, OptionId::EncloseText)) wrapBodyTextInParagraphs(doc);
+    if (getOptionBool(doc, OptionId::EncloseBlockText)) wrapBlockTextInParagraphs(doc, doc.root.firstChild);
+}
+
+}  // namespace vorl
