@@ -1,0 +1,125 @@
+// A document whose printed output is kept in memory, with helpers to build small trees
+// by hand and to read both the pending line and the bytes written so far.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "lib/dict/attributes.h"
+#include "lib/dict/tags.h"
+#include "lib/document/document.h"
+#include "lib/document/memory.h"
+#include "lib/document/options.h"
+#include "lib/io/bytes.h"
+#include "lib/io/charsets.h"
+#include "lib/io/output_stream.h"
+#include "lib/print/line_buffer.h"
+#include "lib/scan/node.h"
+#include "lib/scan/scanner.h"
+
+namespace vorl::testing_print {
+
+using OptionSetting = std::pair<OptionId, std::uint64_t>;
+
+inline std::string utf8Of(const Char* chars, std::uint32_t n) {
+    std::string out;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        unsigned char buffer[8];
+        unsigned char* end = encodeUtf8ToBuffer(buffer, chars[i]);
+        out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(end - buffer));
+    }
+    return out;
+}
+
+class PrintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc = createDocument();
+        scanner = newScanner(*doc);
+        useEncoding(CharEncoding::Utf8);
+    }
+
+    void TearDown() override {
+        releaseOutputStream(doc->printOutput);
+        doc->printOutput = nullptr;
+        releaseDocument(doc);
+        releaseByteBuffer(bytes);
+    }
+
+    // Output encoding for the printer's decisions and for the stream alike; line ends LF.
+    void useEncoding(CharEncoding encoding) {
+        releaseOutputStream(doc->printOutput);
+        storeOptionInt(*doc, OptionId::OutputEncoding, static_cast<std::uint64_t>(encoding));
+        doc->printOutput = newBufferOutputStream(bytes, encoding, NewlineLf);
+    }
+
+    void set(OptionId id, std::uint64_t value) { storeOptionInt(*doc, id, value); }
+    void set(std::initializer_list<OptionSetting> settings) {
+        for (const auto& [id, value] : settings) set(id, value);
+    }
+    template <typename Settings>
+    void setAll(const Settings& settings) {
+        for (const auto& [id, value] : settings) set(id, value);
+    }
+
+    // An element under `parent` (the root by default), with its dictionary entry.
+    Node* element(const char* name, Node* parent = nullptr, NodeKind kind = NodeKind::StartTag) {
+        Node* node = newNode(nullptr);
+        node->kind = kind;
+        node->elementName = duplicateString(name);
+        node->tag = lookupTag(doc->tagState, name);
+        appendChild(parent != nullptr ? parent : &doc->root, node);
+        return node;
+    }
+
+    // A text node holding exactly these UTF-8 bytes.
+    Node* text(const char* bytesOfText, Node* parent = nullptr, NodeKind kind = NodeKind::Text) {
+        Node* node = newNode(nullptr);
+        node->kind = kind;
+        node->textStart = scanner->textLength;
+        for (const char* at = bytesOfText; *at != 0; ++at) addByteToText(*scanner, static_cast<unsigned char>(*at));
+        node->textEnd = scanner->textLength;
+        appendChild(parent != nullptr ? parent : &doc->root, node);
+        return node;
+    }
+
+    AttrValue* attr(Node* node, const char* name, const char* value, int quote = '"') {
+        AttrValue* attribute = addAttribute(*doc, node, name, value);
+        attribute->quote = quote;
+        return attribute;
+    }
+
+    // The pending line as UTF-8.
+    std::string pending() const { return utf8Of(doc->printState.chars, doc->printState.length); }
+    // The pending line as characters.
+    std::u32string pendingChars() const {
+        return std::u32string(doc->printState.chars, doc->printState.chars + doc->printState.length);
+    }
+    // Every byte written to the output so far.
+    std::string output() const { return std::string(reinterpret_cast<const char*>(bytes.bytes), bytes.size); }
+    // The output after the last line has been flushed.
+    std::string flushed() {
+        flushLine(*doc, 0);
+        return output();
+    }
+
+    LineBuffer& line() { return doc->printState; }
+
+    Document* doc = nullptr;
+    Scanner* scanner = nullptr;
+    ByteBuffer bytes;
+};
+
+// Test names from case labels.
+inline std::string sanitize(const char* name) {
+    std::string out;
+    for (const char* at = name; *at != 0; ++at) out += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
+    return out;
+}
+
+}  // namespace vorl::testing_print
