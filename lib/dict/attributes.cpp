@@ -123,6 +123,22 @@ void withdrawAnchor(AttrState& state, AnchorEntry* entry) {
 
 // --- Repeated attributes ---------------------------------------------------------
 
+// The join rules on plain text. Classes are separated by a space; a style text follows
+// a declaration list after "; " (or a space when it already ends in ";"), and a rule
+// set ending in "}" gets it as a block of its own.
+void joinClassText(std::string& value, std::string_view text) { value.append(" ").append(text); }
+
+void joinStyleText(std::string& value, std::string_view text) {
+    if (value.empty())
+        value.assign(text);
+    else if (value.back() == ';')
+        value.append(" ").append(text);
+    else if (value.back() == '}')
+        value.append(" { ").append(text).append(" }");
+    else
+        value.append("; ").append(text);
+}
+
 enum class RepeatAction { JoinClasses, JoinStyles, DropFirst, DropSecond };
 
 RepeatAction repeatActionFor(const Document& doc, const AttrValue* first, const AttrValue* second) {
@@ -184,16 +200,17 @@ public:
                     AttrValue* b = attributes_[second];
                     switch (repeatActionFor(doc_, a, b)) {
                         case RepeatAction::JoinClasses:
-                            appendToClassAttribute(a, b->value);
+                            joinClassText(pendingValue(first), b->value);
                             reportAttributeProblem(doc_, element_, b, MessageCode::JoiningAttribute);
                             drop(second);
                             break;
                         case RepeatAction::JoinStyles:
-                            appendStyleValue(b->value, a);
+                            joinStyleText(pendingValue(first), b->value);
                             reportAttributeProblem(doc_, element_, b, MessageCode::JoiningAttribute);
                             drop(second);
                             break;
                         case RepeatAction::DropFirst:
+                            flush(first);
                             reportAttributeProblem(doc_, element_, a, MessageCode::RepeatedAttribute);
                             drop(first);
                             first = findAlivePosition(first + 1);
@@ -208,6 +225,7 @@ public:
             }
             if (!redefined) first = findAlivePosition(first + 1);
         }
+        relink();
     }
 
 private:
@@ -229,11 +247,44 @@ private:
         return slot < end ? slotPosition_[slot] : -1;
     }
 
+    // Unlinking one attribute from a singly linked list means finding its predecessor,
+    // so a dropped attribute only leaves the walk here; `relink` rebuilds the list once.
     void drop(int pos) {
         nextAlivePosition_[pos] = pos + 1;
         if (slotOf_[pos] >= 0) nextAliveSlot_[slotOf_[pos]] = slotOf_[pos] + 1;
-        removeAndFreeAttribute(doc_, element_, attributes_[pos]);
-        attributes_[pos] = nullptr;
+        dropped_.push_back(pos);
+    }
+
+    // Joined values grow in a buffer of their own, so that joining many copies costs
+    // their total length rather than its square; the attribute gets the text when it
+    // is reported on or when the walk ends.
+    std::string& pendingValue(int pos) {
+        auto [it, added] = pending_.try_emplace(pos);
+        if (added) it->second = attributes_[pos]->value;
+        return it->second;
+    }
+
+    void flush(int pos) {
+        auto it = pending_.find(pos);
+        if (it == pending_.end()) return;
+        replaceString(attributes_[pos]->value, it->second.c_str());
+        pending_.erase(it);
+    }
+
+    void relink() {
+        for (auto& [pos, value] : pending_) replaceString(attributes_[pos]->value, value.c_str());
+        pending_.clear();
+        AttrValue** link = &element_->attributes;
+        const int n = int(attributes_.size());
+        for (int pos = findAlivePosition(0); pos < n; pos = findAlivePosition(pos + 1)) {
+            *link = attributes_[pos];
+            link = &attributes_[pos]->next;
+        }
+        *link = nullptr;
+        for (int pos : dropped_) {
+            attributes_[pos]->next = nullptr;
+            freeAttribute(doc_, attributes_[pos]);
+        }
     }
 
     // Smallest live index at or after `i` (sentinels count as live); path halving.
@@ -255,6 +306,8 @@ private:
     std::vector<int> slotOf_;        // slot of each position; -1 when not comparable
     std::vector<int> nextAliveSlot_;
     std::vector<int> nextAlivePosition_;
+    std::vector<int> dropped_;
+    std::unordered_map<int, std::string> pending_;
 };
 
 }  // namespace
@@ -387,21 +440,14 @@ void appendToClassAttribute(AttrValue* attribute, const char* text) {
         attribute->value = duplicateString(text);
         return;
     }
-    std::string joined = std::string(attribute->value) + " " + text;
+    std::string joined = attribute->value;
+    joinClassText(joined, text);
     replaceString(attribute->value, joined.c_str());
 }
 
 void appendStyleValue(const char* text, AttrValue* attribute) {
-    std::string_view value = attribute->value ? attribute->value : "";
-    std::string joined(value);
-    if (!value.empty() && value.back() == ';')
-        joined.append(" ").append(text);
-    else if (!value.empty() && value.back() == '}')
-        joined.append(" { ").append(text).append(" }");
-    else if (!value.empty())
-        joined.append("; ").append(text);
-    else
-        joined = text;
+    std::string joined = attribute->value ? attribute->value : "";
+    joinStyleText(joined, text);
     replaceString(attribute->value, joined.c_str());
 }
 

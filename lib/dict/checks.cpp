@@ -143,12 +143,9 @@ bool hasHtmlIdForm(const char* text) {
     return true;
 }
 
-// The XML character classes of names. Only the ASCII part is decided here; every
-// character above it is taken as a letter until the tokenizer's XML classes are shared.
-bool isXmlNameStartChar(Char c) {
-    return c >= 0x80 || isLetter(c) || c == '_' || c == ':';
-}
-bool isXmlNameCharacter(Char c) { return c >= 0x80 || isNameChar(c); }
+namespace {
+
+bool isXmlNameStart(Char c) { return isXmlLetter(c) || c == '_' || c == ':'; }
 
 // Decodes the UTF-8 text and tests its first character and every further one.
 template <typename FirstTest, typename RestTest>
@@ -163,14 +160,16 @@ bool everyCharacter(const char* text, FirstTest firstTest, RestTest restTest) {
     return true;
 }
 
+}  // namespace
+
 bool hasXmlIdForm(const char* text) {
     if (text == nullptr || *text == '\0') return false;
-    return everyCharacter(text, isXmlNameStartChar, isXmlNameCharacter);
+    return everyCharacter(text, isXmlNameStart, isXmlNameChar);
 }
 
 bool isXmlNameToken(const char* text) {
     if (text == nullptr) return true;
-    return everyCharacter(text, isXmlNameCharacter, isXmlNameCharacter);
+    return everyCharacter(text, isXmlNameChar, isXmlNameChar);
 }
 
 bool isColorCode(const char* text) {

@@ -352,6 +352,10 @@ TEST(Predicates, NamesAndCodes) {
         {"", false, false, true, false},
         {"\xC3\xA9t\xC3\xA9", false, true, true, false},  // XML letters beyond ASCII
         {"a\xC3\xA9", false, true, true, false},
+        {"\xE2\x82\xAC", false, false, false, false},  // the euro sign is no name character
+        {"a\xCC\x80", false, true, true, false},      // a combining accent may follow a letter
+        {"\xCC\x80" "a", false, false, true, false},  // but not start a name
+        {"\xC3", false, false, false, false},          // a cut-off sequence
         {"0a9F5e", false, false, true, true},
         {"ABCDEF", true, true, true, true},
         {"abcdeg", true, true, true, false},
