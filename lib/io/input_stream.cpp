@@ -149,15 +149,15 @@ Char validUtf8InWindow(const unsigned char* p, const unsigned char* end, int& le
     return 0;
 }
 
-// What the full steps would give for a line feed, a valid UTF-8 sequence or a Big5 or
+// What the full steps would give for a line end, a valid UTF-8 sequence or a Big5 or
 // Shift_JIS pair in the window, without the per-byte calls into the source (the map of
 // the window has every single byte that needs nothing else). EndOfInput when the full
 // steps must run.
 Char readCommonFromWindow(InputStream& stream) {
     const unsigned char* p = stream.fastNext;
     unsigned char b = *p;
-    if (b == '\n') {
-        stream.fastNext = p + 1;
+    if (b == '\n' || (b == '\r' && stream.fastEnd - p >= 2 && p[1] == '\n')) {
+        stream.fastNext = p + (b == '\r' ? 2 : 1);
         stream.lastColumn = stream.column;
         ++stream.line;
         stream.column = 1;
