@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "lib/document/document.h"
 #include "lib/io/charsets.h"
@@ -50,13 +53,22 @@ std::string makeDocument(bool utf8) {
     return out;
 }
 
-std::filesystem::path benchDirectory() {
-    static const std::filesystem::path dir = [] {
-        auto path = std::filesystem::temp_directory_path() / "vorl-decode-bench";
+// One directory per run, removed when the program ends.
+struct BenchDirectory {
+    std::filesystem::path path;
+    BenchDirectory()
+        : path(std::filesystem::temp_directory_path() / ("vorl-decode-bench-" + std::to_string(getpid()))) {
         std::filesystem::create_directories(path);
-        return path;
-    }();
-    return dir;
+    }
+    ~BenchDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::filesystem::path& benchDirectory() {
+    static const BenchDirectory dir;
+    return dir.path;
 }
 
 std::string documentPath(bool utf8) {
