@@ -37,7 +37,7 @@ inline std::string utf8Of(const Char* chars, std::uint32_t n) {
 }
 
 class PrintTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         doc = createDocument();
         scanner = newScanner(*doc);
@@ -109,6 +109,11 @@ protected:
     }
 
     LineBuffer& line() { return doc->printState; }
+    // Forgets the output so far and returns the line buffer to its initial state.
+    void restart() {
+        bytes.size = 0;
+        freeLineBuffer(*doc);
+    }
 
     Document* doc = nullptr;
     Scanner* scanner = nullptr;
