@@ -5,8 +5,8 @@
 #include "lib/dict/attributes.h"
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
-#include "lib/document/memory.h"
 #include "lib/document/options.h"
+#include "lib/parse/xml_builder.h"
 #include "lib/print/line_buffer.h"
 #include "lib/print/markup_printer.h"
 #include "lib/print/tree_printer.h"
@@ -58,19 +58,6 @@ std::uint32_t charCount(const char* text) {
 }
 
 bool hasTagId(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
-
-// Whether the element keeps its white space as it is.
-// TODO(parse-c): use preservesSpace once the XML parser provides it.
-bool keepsWhiteSpace(Document& doc, const Node* node) {
-    for (const AttrValue* a = node->attributes; a != nullptr; a = a->next) {
-        if (a->def != nullptr && a->def->id == AttrId::XmlSpace)
-            return a->value != nullptr && compareStringsIgnoreCase(a->value, "preserve") == 0;
-    }
-    if (node->elementName == nullptr) return false;
-    if (hasTagId(node, TagId::Pre) || hasTagId(node, TagId::Script) || hasTagId(node, TagId::Style)) return true;
-    if (builderFor(doc, node) == BuilderId::Pre) return true;
-    return compareStringsIgnoreCase(node->elementName, "xsl:text") == 0;
-}
 
 // Values that are server-page code are copied without escaping.
 bool startsServerCode(const char* value) {
@@ -203,7 +190,7 @@ void printAttribute(Document& doc, std::uint32_t indent, Node* node, AttrValue* 
 
 void printAttributes(Document& doc, std::uint32_t indent, Node* node) {
     if (option(doc, OptionId::OutputXml) && option(doc, OptionId::AddXmlSpace) &&
-        findAttributeByName(node, "xml:space") == nullptr && keepsWhiteSpace(doc, node)) {
+        findAttributeByName(node, "xml:space") == nullptr && preservesSpace(doc, node)) {
         addAttribute(doc, node, "xml:space", "preserve");
     }
     for (AttrValue* attribute = node->attributes; attribute != nullptr; attribute = attribute->next) {
