@@ -152,15 +152,15 @@ constexpr Builder kBuilderFunctions[kBuilderCount] = {
     buildEmpty,      // Empty
     buildPre,        // Pre
     buildRawText,    // RawText
-    nullptr,         // List
-    nullptr,         // DefList
-    nullptr,         // Table
-    nullptr,         // RowGroup
-    nullptr,         // Row
-    nullptr,         // ColGroup
-    nullptr,         // Select
-    nullptr,         // OptGroup
-    nullptr,         // FieldText
+    buildList,       // List
+    buildDefList,    // DefList
+    buildTable,      // Table
+    buildRowGroup,   // RowGroup
+    buildRow,        // Row
+    buildColGroup,   // ColGroup
+    buildSelect,     // Select
+    buildOptGroup,   // OptGroup
+    buildFieldText,  // FieldText
 };
 
 }  // namespace
