@@ -458,8 +458,10 @@ const AttrDef* applyAttributeChecker(Document& doc, Node* element, AttrValue* at
     const VersionMask versions = attributeVersionsOn(attribute, element);
     const AnchorEntry* lastAnchor = doc.attrState.lastAnchor;
     if (def != nullptr) {
-        // An attribute that only XML defines is evidence of XHTML.
-        if ((def->versions & VersionXml) != 0) {
+        // An attribute that only XML defines is evidence of XHTML. "version" also belongs
+        // to the XML declaration, but on html it is the HTML 2.0 and 3.2 attribute, so it
+        // proves nothing.
+        if ((def->versions & VersionXml) != 0 && (def->versions & VersionsAllW3c) == 0) {
             if (doc.scanner) doc.scanner->xhtmlSeen = true;
             if (!getOptionBool(doc, OptionId::OutputHtml)) {
                 storeOptionInt(doc, OptionId::OutputXhtml, 1);

@@ -93,10 +93,9 @@ void checkAnchor(Document& doc, Node* element, AttrValue* attribute) {
         registerAnchor(doc, attribute->value, element);
 }
 
-AttrValue* addRequiredAttribute(Document& doc, Node* element, const char* name, const char* value) {
-    AttrValue* attribute = addAttribute(doc, element, name, value);
-    reportProblem(doc, element, attribute, InsertingAttribute);
-    return attribute;
+// Adds an attribute that the element needs, and says so.
+void insertAttribute(Document& doc, Node* element, const char* name, const char* value) {
+    reportProblem(doc, element, addAttribute(doc, element, name, value), InsertingAttribute);
 }
 
 }  // namespace
@@ -528,14 +527,11 @@ void verifyScript(Document& doc, Node* element) {
     if (hasLanguage && language->value != nullptr) copyStringLimited(prefix, language->value, sizeof prefix);
     verifyAttributes(doc, element);
     if (hasType) return;
-    AttrValue* type = nullptr;
     if (!hasLanguage || compareStringsIgnoreCaseN(prefix, "javascript", 10) == 0 ||
         compareStringsIgnoreCaseN(prefix, "jscript", 7) == 0)
-        type = addAttribute(doc, element, "type", "text/javascript");
+        insertAttribute(doc, element, "type", "text/javascript");
     else if (equalIgnoringCase(prefix, "vbscript"))
-        type = addAttribute(doc, element, "type", "text/vbscript");
-    if (type != nullptr)
-        reportProblem(doc, element, type, InsertingAttribute);
+        insertAttribute(doc, element, "type", "text/vbscript");
     else
         reportRequiredAttribute(doc, element, "type");
 }
@@ -552,7 +548,7 @@ void verifyLink(Document& doc, Node* element) {
     const bool styleSheet = rel != nullptr && rel->value != nullptr && equalIgnoringCase(rel->value, "stylesheet");
     const bool hasType = findAttribute(element, AttrId::Type) != nullptr;
     verifyAttributes(doc, element);
-    if (styleSheet && !hasType) addRequiredAttribute(doc, element, "type", "text/css");
+    if (styleSheet && !hasType) insertAttribute(doc, element, "type", "text/css");
 }
 
 void verifyForm(Document& doc, Node* element) {

@@ -405,6 +405,18 @@ TEST_F(AttributeVersions, ServerPageBlockIsNoAttribute) {
     EXPECT_EQ(output(), "");
 }
 
+// "version" is defined by XML and by HTML alike: no evidence of XHTML.
+TEST_F(AttributeVersions, VersionAttributeIsNoXhtmlEvidence) {
+    Node* html = element(TagId::Html);
+    attribute(html, "version", "-//W3C//DTD HTML 3.2 Final//EN");
+    verifyAttributes(*doc, html);
+    EXPECT_FALSE(doc->scanner->xhtmlSeen);
+    EXPECT_FALSE(getOptionBool(*doc, OptionId::OutputXhtml));
+    EXPECT_FALSE(getOptionBool(*doc, OptionId::OutputXml));
+    EXPECT_EQ(doc->scanner->versions, 0x18DBu | VersionsProprietary);
+    EXPECT_EQ(output(), "");
+}
+
 TEST_F(AttributeVersions, XmlAttributesMeanXhtml) {
     struct Case {
         const char* label;
