@@ -16,7 +16,6 @@
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
 #include "lib/report/report.h"
-#include "lib/scan/char_class.h"
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
 
