@@ -14,7 +14,6 @@
 #include "lib/print/line_buffer.h"
 #include "lib/print/markup_printer.h"
 #include "lib/scan/node.h"
-#include "lib/scan/scanner.h"
 
 namespace vorl {
 
@@ -378,12 +377,11 @@ void printXmlDeclaration(Document& doc, std::uint32_t indent, Node* node) {
         }
     }
     storeOptionInt(doc, OptionId::UppercaseAttributes, savedUpper);
-    // The closing question mark is kept from the source when it had one, else supplied.
-    const Scanner* scanner = doc.scanner;
-    const bool sourceHasQuestionMark = node->textEnd != 0 && scanner != nullptr && scanner->text != nullptr &&
-                                       node->textEnd <= scanner->textLength &&
-                                       scanner->text[node->textEnd - 1] == '?';
-    if (!sourceHasQuestionMark) addAscii(doc, "?");
+    // The question mark is supplied unless the declaration's own text already ends in one.
+    // Only its own text counts: the byte before an empty span belongs to whatever the text
+    // buffer held before it (text ending in "?" just before the declaration, say).
+    const TextSpan own = nodeText(doc, node);
+    if (own.length == 0 || own.data[own.length - 1] != '?') addAscii(doc, "?");
     addAscii(doc, ">");
     restoreWrapping(doc, savedMargin);
     flushLine(doc, indent);

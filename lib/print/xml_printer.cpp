@@ -3,11 +3,10 @@
 // content at column 0, between a line end after the start tag and one before the end tag.
 #include "lib/print/xml_printer.h"
 
-#include "lib/dict/attributes.h"
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
-#include "lib/document/memory.h"
 #include "lib/document/options.h"
+#include "lib/parse/xml_builder.h"
 #include "lib/print/markup_printer.h"
 #include "lib/print/tree_printer.h"
 #include "lib/scan/node.h"
@@ -15,22 +14,6 @@
 namespace vorl {
 
 namespace {
-
-bool hasTagId(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
-
-// Whether the element keeps its white space: an xml:space attribute decides; otherwise pre,
-// script, style, the preformatted elements and xsl:text do.
-// TODO(parse): use the XML parser's preservesSpace once it is in the tree.
-bool keepsWhiteSpace(Document& doc, const Node* node) {
-    for (const AttrValue* attr = node->attributes; attr != nullptr; attr = attr->next) {
-        if (attr->def != nullptr && attr->def->id == AttrId::XmlSpace)
-            return attr->value != nullptr && compareStringsIgnoreCase(attr->value, "preserve") == 0;
-    }
-    if (node->elementName == nullptr) return false;
-    if (hasTagId(node, TagId::Pre) || hasTagId(node, TagId::Script) || hasTagId(node, TagId::Style)) return true;
-    if (builderFor(doc, node) == BuilderId::Pre) return true;
-    return compareStringsIgnoreCase(node->elementName, "xsl:text") == 0;
-}
 
 void printXmlElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
     if (hasModelBits(node, ContentModel::Empty) || node->kind == NodeKind::EmptyElementTag) {
@@ -42,7 +25,7 @@ void printXmlElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* 
     for (const Node* child = node->firstChild; child != nullptr && !mixed; child = child->next) mixed = isText(child);
     flushLineIfPending(doc, indent);
     std::uint32_t inner;
-    if (keepsWhiteSpace(doc, node)) {
+    if (preservesSpace(doc, node)) {
         indent = 0;
         inner = 0;
         mixed = false;
