@@ -177,9 +177,9 @@ Node* discardNode(Document& doc, Node* node) {
 void freeAttributes(Document& doc, Node* node) {
     if (node == nullptr) return;
     while (AttrValue* attribute = node->attributes) {
-        // An anchor's name points at this attribute's value, so it goes first.
-        if (attribute->name != nullptr && attribute->def != nullptr && isIdOrNameAttribute(attribute->def) &&
-            takesAnchorName(node)) {
+        // The anchor list points at this element; any element with an id registers one, so
+        // every element's anchor is withdrawn before the element goes.
+        if (attribute->name != nullptr && attribute->def != nullptr && isIdOrNameAttribute(attribute->def)) {
             removeAnchor(doc, node);
         }
         node->attributes = attribute->next;

@@ -324,7 +324,7 @@ TEST_F(NodeTest, FreeingAnAnchorsAttributesWithdrawsItsAnchor) {
     appendAttribute(p, newAttribute(*doc, "id", "para", '"'));
     registerAnchor(*doc, "top", a);
     registerAnchor(*doc, "pic", img);
-    registerAnchor(*doc, "para", p);  // p names no anchor of its own, so its entry stays
+    registerAnchor(*doc, "para", p);  // any element with an id registers an anchor
 
     freeAttributes(*doc, a);
     EXPECT_EQ(a->attributes, nullptr);
@@ -333,8 +333,9 @@ TEST_F(NodeTest, FreeingAnAnchorsAttributesWithdrawsItsAnchor) {
 
     discardNode(*doc, img);
     EXPECT_EQ(findAnchor(*doc, "pic"), nullptr);
+    // Not only the anchor elements: an entry must never outlive the element it names.
     freeAttributes(*doc, p);
-    EXPECT_EQ(findAnchor(*doc, "para"), p);
+    EXPECT_EQ(findAnchor(*doc, "para"), nullptr);
 }
 
 // --- Tree edits ------------------------------------------------------------
