@@ -153,6 +153,25 @@ const BuildCase kHeadingCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Builders, Headings, ::testing::ValuesIn(kHeadingCases), testing_support::buildCaseName);
 
+class DefinitionTerms : public BuildCases {};
+TEST_P(DefinitionTerms, TreeAndMessages) { check(); }
+
+const BuildCase kTermCases[] = {
+    {"an hr after text in a dt goes into an implied dd and the term goes on",
+     "<dl><dt>a<hr>b</dl>",
+     lines({"<dl>", "  <dt>", "    \"a\"", "  <dd> implicit", "    <hr>", "  <dt>", "    \"b\""}),
+     {"2:5 Warning: <hr> isn't allowed in <dt> elements"}},
+    {"an hr at the start of a dt goes into an implied dd before it",
+     "<dl><dt><hr>b</dl>",
+     lines({"<dl>", "  <dd> implicit", "    <hr>", "  <dt>", "    \"b\""}),
+     {"2:5 Warning: <hr> isn't allowed in <dt> elements"}},
+    {"a p inside a dt only breaks the line",
+     "<dl><dt>a<p>b</dl>",
+     lines({"<dl>", "  <dt>", "    \"a\"", "    <br>", "    \"b\""}),
+     {}},
+};
+INSTANTIATE_TEST_SUITE_P(Builders, DefinitionTerms, ::testing::ValuesIn(kTermCases), testing_support::buildCaseName);
+
 class Blocks : public BuildCases {};
 TEST_P(Blocks, TreeAndMessages) { check(); }
 
@@ -179,6 +198,16 @@ const BuildCase kBlockCases[] = {
      lines({"<div>", "  <ul> implicit", "    <li>", "      \"a\""}),
      {"2:1 Warning: missing </div> before <li>", "2:6 Warning: inserting implicit <ul>",
       "2:6 Warning: missing </ul> before </div>"}},
+    {"a dd in a div gets an implied definition list",
+     "<div><dd>a</dd></div>",
+     lines({"<div>", "  <dl> implicit", "    <dd>", "      \"a\""}),
+     {"2:1 Warning: missing </div> before <dd>", "2:6 Warning: inserting implicit <dl>",
+      "2:6 Warning: missing </dl> before </div>"}},
+    {"a td in a div gets an implied table",
+     "<div><td>a</td></table></div>",
+     lines({"<div>", "  <table> implicit", "    <tr> implicit", "      <td>", "        \"a\""}),
+     {"2:1 Warning: missing </div> before <td>", "2:6 Warning: inserting implicit <table>",
+      "2:6 Warning: missing <tr>", "2:6 Warning: <table> lacks \"summary\" attribute"}},
     {"a form inside a form is reported",
      "<form action=\"a\"><form action=\"b\">x</form></form>",
      lines({"<form action=\"a\">", "  <form action=\"b\">", "    \"x\""}),
