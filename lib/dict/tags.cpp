@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <iterator>
 
 #include "lib/dict/attribute_lists.h"
@@ -66,17 +68,12 @@ const TagDef* findBuiltin(const char* name) {
     return nullptr;
 }
 
-// The declared tags by name: 178 buckets of cells, newest first. Built-in rows need
-// no cells, since their own index is already constant.
-constexpr std::uint32_t kCacheBuckets = 178;
-
-struct CacheCell {
-    TagDef* tag;
-    CacheCell* next;
-};
-
+// The declared tags by name. Built-in rows need no entries, since their own index is
+// already constant. A growing hash map keeps declaring and finding a tag constant-time
+// however many tags a configuration declares; names are unique, because declaring a
+// name again updates its entry.
 struct LookupCache {
-    CacheCell* buckets[kCacheBuckets];
+    std::unordered_map<std::string_view, TagDef*> byName;
 };
 
 LookupCache* cacheOf(const TagState& state) { return static_cast<LookupCache*>(state.lookupCache); }
@@ -84,35 +81,21 @@ LookupCache* cacheOf(const TagState& state) { return static_cast<LookupCache*>(s
 void addCacheCell(TagState& state, TagDef* tag) {
     LookupCache* cache = cacheOf(state);
     if (!cache) {
-        cache = allocateZeroed<LookupCache>();
+        cache = new LookupCache();
         state.lookupCache = cache;
     }
-    CacheCell* cell = allocateZeroed<CacheCell>();
-    CacheCell*& head = cache->buckets[nameHash(tag->name)];
-    cell->tag = tag;
-    cell->next = head;
-    head = cell;
+    cache->byName[tag->name] = tag;
 }
 
 void removeCacheCell(TagState& state, const TagDef* tag) {
-    LookupCache* cache = cacheOf(state);
-    if (!cache) return;
-    for (CacheCell** link = &cache->buckets[nameHash(tag->name)]; *link; link = &(*link)->next) {
-        if (std::strcmp((*link)->tag->name, tag->name) == 0) {
-            CacheCell* cell = *link;
-            *link = cell->next;
-            release(cell);
-            return;
-        }
-    }
+    if (LookupCache* cache = cacheOf(state)) cache->byName.erase(tag->name);
 }
 
 TagDef* findDeclared(const TagState& state, const char* name) {
     const LookupCache* cache = cacheOf(state);
     if (!cache) return nullptr;
-    for (CacheCell* cell = cache->buckets[nameHash(name)]; cell; cell = cell->next)
-        if (std::strcmp(cell->tag->name, name) == 0) return cell->tag;
-    return nullptr;
+    auto found = cache->byName.find(name);
+    return found == cache->byName.end() ? nullptr : found->second;
 }
 
 void freeDeclaredTag(TagDef* tag) {
@@ -165,7 +148,8 @@ constexpr Builder kBuilderFunctions[kBuilderCount] = {
 
 }  // namespace
 
-std::uint32_t nameHash(const char* name) { return rawNameHash(name) % kCacheBuckets; }
+// The bucket of a name among the 178 of the dictionaries' name tables.
+std::uint32_t nameHash(const char* name) { return rawNameHash(name) % 178; }
 
 void initTagState(Document& doc) {
     doc.tagState = TagState{};
@@ -178,16 +162,8 @@ void initTagState(Document& doc) {
 
 void releaseTagState(Document& doc) {
     TagState& state = doc.tagState;
-    if (LookupCache* cache = cacheOf(state)) {
-        for (CacheCell* head : cache->buckets) {
-            while (head) {
-                CacheCell* next = head->next;
-                release(head);
-                head = next;
-            }
-        }
-        release(cache);
-    }
+    delete cacheOf(state);
+    state.lookupCache = nullptr;
     for (TagDef* tag = state.declaredTags; tag;) {
         TagDef* next = tag->nextDeclared;
         freeDeclaredTag(tag);
