@@ -9,6 +9,7 @@
 //   expected.err     the exact bytes on standard error (absent: nothing)
 //   expected.status  the exit status (absent: 0)
 //   expected.files/  optional: files that must exist in the scratch folder afterwards, byte for byte
+//   not-a-fixed-point  optional, with the reason inside: the case is exempt from the second-pass check
 // In the expected texts, @VORL@ stands for the path of the executable (the program name it prints).
 // Every other file is copied into the scratch folder before the run.
 #include <fcntl.h>
@@ -129,6 +130,59 @@ TEST_P(Fixture, MatchesExpectedOutput) {
             EXPECT_EQ(readFile(produced), readFile(entry.path())) << entry.path().filename();
         }
     }
+    fs::remove_all(scratch);
+}
+
+// The warning texts of a run, without their position prefixes.
+std::vector<std::string> warningsOf(const std::string& err) {
+    std::vector<std::string> warnings;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        std::size_t at = line.find("Warning: ");
+        if (at != std::string::npos) warnings.push_back(line.substr(at));
+    }
+    return warnings;
+}
+
+// Options that write files or suppress the markup make a case unfit for a second pass.
+bool fitForSecondPass(const std::vector<std::string>& args) {
+    static const char* const kUnfit[] = {"-m", "-modify", "-change", "-update", "-o", "-output", "--output-file",
+                                         "--write-back", "-f", "-file", "--error-file", "-e", "-errors",
+                                         "--markup", "-config", "-xml-help", "-help", "-version"};
+    bool namesInput = false;
+    for (const std::string& arg : args) {
+        if (arg == "input.html") namesInput = true;
+        for (const char* unfit : kUnfit)
+            if (arg == unfit) return false;
+    }
+    return namesInput;
+}
+
+// Cleaned output is a fixed point: run through vorl again with the same options it comes
+// out byte for byte the same, with no warning that the first run did not give.
+TEST_P(Fixture, OutputIsAFixedPoint) {
+    const fs::path caseDir = fs::path(VORL_CASES_DIR) / GetParam();
+    const std::vector<std::string> args = readLines(caseDir / "args");
+    const std::string status = fs::exists(caseDir / "expected.status") ? readFile(caseDir / "expected.status") : "0";
+    if (!fs::exists(caseDir / "input.html") || !fs::exists(caseDir / "expected.out") || std::stoi(status) > 1 ||
+        fs::exists(caseDir / "not-a-fixed-point") || !fitForSecondPass(args))
+        GTEST_SKIP() << "not a case for a second pass";
+
+    char scratchTemplate[] = "/tmp/vorl-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(scratchTemplate), nullptr);
+    const fs::path scratch = scratchTemplate, work = scratch / "work";
+    fs::create_directory(work);
+    fs::copy(caseDir / "expected.out", work / "input.html");
+    if (fs::exists(caseDir / "env")) fs::copy(caseDir / "env", scratch / "env");
+
+    const RunResult second = runCase(caseDir, work, scratch);
+    const std::string first = readFile(caseDir / "expected.out");
+    EXPECT_EQ(second.out, first) << "the cleaned output changes when cleaned again";
+    const std::vector<std::string> before = warningsOf(fs::exists(caseDir / "expected.err")
+                                                           ? readFile(caseDir / "expected.err")
+                                                           : std::string());
+    for (const std::string& warning : warningsOf(second.err))
+        EXPECT_NE(std::find(before.begin(), before.end(), warning), before.end()) << "new on the second pass: " << warning;
     fs::remove_all(scratch);
 }
 
