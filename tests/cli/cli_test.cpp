@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -184,6 +185,35 @@ TEST_P(Fixture, OutputIsAFixedPoint) {
     for (const std::string& warning : warningsOf(second.err))
         EXPECT_NE(std::find(before.begin(), before.end(), warning), before.end()) << "new on the second pass: " << warning;
     fs::remove_all(scratch);
+}
+
+// Whether the case asks for XML output: XHTML, XML input or the XML listings.
+bool asksForXml(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-asxhtml" || arg == "-asxml" || arg == "-xml" || arg == "-xml-help" || arg == "-xml-config")
+            return true;
+        if ((arg == "--output-xhtml" || arg == "--output-xml" || arg == "--input-xml") && i + 1 < args.size() &&
+            (args[i + 1] == "yes" || args[i + 1] == "y"))
+            return true;
+    }
+    return false;
+}
+
+bool haveXmllint() { return std::system("xmllint --version >/dev/null 2>&1") == 0; }
+
+// XHTML and XML output must be well-formed XML.
+TEST_P(Fixture, XmlOutputIsWellFormed) {
+    const fs::path caseDir = fs::path(VORL_CASES_DIR) / GetParam();
+    if (!asksForXml(readLines(caseDir / "args")) || !fs::exists(caseDir / "expected.out"))
+        GTEST_SKIP() << "no XML output";
+    if (!haveXmllint()) GTEST_SKIP() << "xmllint is not installed";
+    const std::string command = "xmllint --noout '" + (caseDir / "expected.out").string() + "' 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string complaints;
+    char buffer[1024];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) complaints.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << complaints;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, Fixture, testing::ValuesIn(caseNames()), [](const auto& info) {
