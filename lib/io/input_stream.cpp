@@ -92,7 +92,8 @@ constexpr bool opensWindow(int encoding) {
 
 // Brings the source's cursor up to the window and closes it.
 inline void closeShortcut(InputStream& stream) {
-    if (stream.fastCursor != nullptr) *stream.fastCursor = static_cast<std::uint32_t>(stream.fastNext - stream.fastBase);
+    if (stream.fastCursor != nullptr)
+        *stream.fastCursor = static_cast<std::uint32_t>(stream.fastNext - stream.fastBase);
     stream.fastNext = stream.fastEnd = stream.fastBase = nullptr;
     stream.fastCursor = nullptr;
 }
