@@ -107,14 +107,9 @@ bool holdsOnlyParams(Document& doc, const Node* object) {
     return true;
 }
 
-// The target of a processing instruction: its text up to the first white space.
-bool piTargetIs(Document& doc, const Node* pi, const char* target) {
-    const TextSpan text = nodeText(doc, pi);
-    const std::size_t length = stringLength(target);
-    if (text.length < length || std::memcmp(text.data, target, length) != 0) return false;
-    if (text.length == length) return true;
-    const char next = text.data[length];
-    return next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '\f';
+// A processing instruction keeps its target as its name.
+bool piTargetIs(const Node* pi, const char* target) {
+    return pi->elementName != nullptr && std::strcmp(pi->elementName, target) == 0;
 }
 
 Node* htmlAncestor(Node* element) {
@@ -538,7 +533,7 @@ void buildHead(Document& doc, Node* head, TokenMode) {
             ungetToken(doc);
             return;
         }
-        if (token->kind == NodeKind::ProcessingInstruction && piTargetIs(doc, token, "xml-stylesheet")) {
+        if (token->kind == NodeKind::ProcessingInstruction && piTargetIs(token, "xml-stylesheet")) {
             reportTagWarning(doc, head, token, TagNotAllowedIn);
             Node* html = htmlAncestor(head);
             if (html != nullptr && html->parent != nullptr) {
