@@ -3,6 +3,7 @@
 // stray end tags, headings split by blocks, preformatted, raw-text and empty elements.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,66 @@ TEST_F(BuilderTest, FontAndNobrSetTheLayoutAdvice) {
     EXPECT_EQ(parsed.doc->layoutAdvice & 8u, 8u);
     EXPECT_EQ(messages(), std::vector<std::string>{});
 }
+
+
+// --- Deep input ------------------------------------------------------------------
+
+// A million levels of nesting are built (on the deep stack of the parse stage), checked
+// and freed. `depth` is the length of the first-child chain below body, `children` the
+// number of body's children.
+struct DeepCase {
+    const char* label;
+    const char* unit;
+    int count;
+    int depth;
+    int children;
+    unsigned warnings;
+};
+
+class DeepContent : public BuilderTest, public ::testing::WithParamInterface<DeepCase> {};
+
+int firstChildDepth(const Node* node) {
+    int depth = 0;
+    for (const Node* child = node->firstChild; child != nullptr; child = child->firstChild) ++depth;
+    return depth;
+}
+
+int childCount(const Node* node) {
+    int count = 0;
+    for (const Node* child = node->firstChild; child != nullptr; child = child->next) ++count;
+    return count;
+}
+
+TEST_P(DeepContent, IsBuiltWhole) {
+    const DeepCase& c = GetParam();
+    std::string input;
+    for (int i = 0; i < c.count; ++i) input += c.unit;
+    input += "x";
+    // The warnings are counted; writing two million of them out would only cost time.
+    parseContent(input, {{OptionId::ShowWarnings, 0}});
+    const Node* body = findBody(*parsed.doc);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(firstChildDepth(body), c.depth);
+    EXPECT_EQ(childCount(body), c.children);
+    EXPECT_EQ(parsed.doc->warningCount, c.warnings);
+    EXPECT_EQ(parsed.doc->errorCount, 0u);
+}
+
+constexpr int kMillion = 1000000;
+
+// Unclosed divs: each is missing its end tag. Unclosed b elements: each nests as emphasis
+// (all but the first) and is missing its end tag. Misnested pairs: each is switched and its
+// inner element re-opened, the x and the y that follows making the re-opened copy.
+const DeepCase kDeepCases[] = {
+    {"a million unclosed divs", "<div>", kMillion, kMillion + 1, 1, kMillion},
+    {"a million unclosed b elements", "<b>", kMillion, kMillion + 1, 1, 2u * kMillion - 1},
+    {"a million misnested inline pairs", "<b><i>x</b>y</i>", kMillion, 3, 2 * kMillion + 1, 2u * kMillion},
+};
+INSTANTIATE_TEST_SUITE_P(Builders, DeepContent, ::testing::ValuesIn(kDeepCases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.label; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
 
 }  // namespace
 }  // namespace vorl

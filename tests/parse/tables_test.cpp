@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "lib/dict/tags.h"
+#include "lib/document/options.h"
+#include "lib/parse/builder_support.h"
+#include "lib/scan/node.h"
 #include "tests/parse/builder_fixture.h"
 
 namespace vorl {
@@ -15,6 +19,7 @@ using testing_support::BuildCase;
 using testing_support::BuildCases;
 using testing_support::BuilderTest;
 using testing_support::lines;
+using builders::isTag;
 
 class Tables : public BuildCases {};
 TEST_P(Tables, TreeAndMessages) { check(); }
@@ -163,6 +168,30 @@ TEST_F(BuilderTest, HeadContentInATableMovesToHead) {
     EXPECT_EQ(head(), lines({"<title>", "  \"t\"", "<meta name=\"a\" content=\"b\">"}));
     EXPECT_EQ(body(), lines({"<table summary=\"s\">", "  <tr>", "    <td>", "      \"x\""}));
     EXPECT_EQ(messages(), std::vector<std::string>{"2:1 Warning: <meta> isn't allowed in <table> elements"});
+}
+
+
+// A table nested a hundred thousand levels deep, each in the only cell of the one before:
+// every level is a table, a row and a cell, each table missing its end tag and its summary.
+TEST_F(BuilderTest, TablesNestedAHundredThousandDeep) {
+    constexpr int kLevels = 100000;
+    std::string input;
+    for (int i = 0; i < kLevels; ++i) input += "<table><tr><td>";
+    input += "x";
+    parseContent(input, {{OptionId::ShowWarnings, 0}});
+    const Node* body = findBody(*parsed.doc);
+    ASSERT_NE(body, nullptr);
+    int levels = 0;
+    const Node* node = body->firstChild;
+    for (; isTag(node, TagId::Table); node = node->firstChild->firstChild->firstChild) {
+        ASSERT_TRUE(isTag(node->firstChild, TagId::Tr));
+        ASSERT_TRUE(isTag(node->firstChild->firstChild, TagId::Td));
+        ++levels;
+    }
+    EXPECT_EQ(levels, kLevels);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->kind, NodeKind::Text);
+    EXPECT_EQ(parsed.doc->warningCount, 2u * kLevels);
 }
 
 }  // namespace
