@@ -1,6 +1,7 @@
 // Decoding cost beside a plain read of the same bytes: a 16 MiB UTF-8 document (ASCII
 // markup with some multibyte text) and a Latin-1 one, read from a temporary directory.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -8,8 +9,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 #include "lib/document/document.h"
 #include "lib/io/charsets.h"
@@ -23,22 +22,30 @@ std::string makeDocument(bool utf8) {
     // Lines of the kind a real page has: mostly tags, attributes and English text, with
     // accented words and, in UTF-8, some punctuation and CJK text.
     const std::vector<std::string> utf8Lines = {
-        "<p class=\"intro\">The caf\xC3\xA9 on the corner serves cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e every day.</p>\n",
-        "<li><a href=\"/docs/page-42.html\" title=\"Chapter 42\">Chapter 42 \xE2\x80\x94 na\xC3\xAFve sets</a></li>\n",
-        "\t<td align=\"right\">1\xE2\x80\xAF" "234,56 \xE2\x82\xAC</td><td>\xE2\x80\x9Cquoted\xE2\x80\x9D text</td>\n",
+        "<p class=\"intro\">The caf\xC3\xA9 on the corner serves cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+        "e every day.</p>\n",
+        "<li><a href=\"/docs/page-42.html\" title=\"Chapter 42\">Chapter 42 \xE2\x80\x94 na\xC3\xAFve "
+        "sets</a></li>\n",
+        "\t<td align=\"right\">1\xE2\x80\xAF"
+        "234,56 \xE2\x82\xAC</td><td>\xE2\x80\x9Cquoted\xE2\x80\x9D text</td>\n",
         "<div id=\"main\">\n  <h2>Section heading with plain words only</h2>\n",
-        "<span lang=\"ja\">\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0</span> and more text.\n",
+        "<span lang=\"ja\">\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0</span> "
+        "and more text.\n",
         "<!-- a comment that explains the layout of the table below -->\r\n",
-        "<img src=\"images/photo.jpg\" alt=\"A photo of the harbour at dusk\" width=\"640\" height=\"480\">\n",
+        "<img src=\"images/photo.jpg\" alt=\"A photo of the harbour at dusk\" width=\"640\" "
+        "height=\"480\">\n",
     };
     const std::vector<std::string> latin1Lines = {
-        "<p class=\"intro\">The caf\xE9 on the corner serves cr\xE8me br\xFBl\xE9" "e every day.</p>\n",
+        "<p class=\"intro\">The caf\xE9 on the corner serves cr\xE8me br\xFBl\xE9"
+        "e every day.</p>\n",
         "<li><a href=\"/docs/page-42.html\" title=\"Chapter 42\">Chapter 42 \xAD na\xEFve sets</a></li>\n",
         "\t<td align=\"right\">1.234,56 \xA3</td><td>\xABquoted\xBB text</td>\n",
         "<div id=\"main\">\n  <h2>Section heading with plain words only</h2>\n",
-        "<span lang=\"de\">Gr\xFC\xDF" "e aus K\xF6ln, \xC4pfel und \xD6l</span> and more text.\n",
+        "<span lang=\"de\">Gr\xFC\xDF"
+        "e aus K\xF6ln, \xC4pfel und \xD6l</span> and more text.\n",
         "<!-- a comment that explains the layout of the table below -->\r\n",
-        "<img src=\"images/photo.jpg\" alt=\"A photo of the harbour at dusk\" width=\"640\" height=\"480\">\n",
+        "<img src=\"images/photo.jpg\" alt=\"A photo of the harbour at dusk\" width=\"640\" "
+        "height=\"480\">\n",
     };
     const std::vector<std::string>& lines = utf8 ? utf8Lines : latin1Lines;
     std::string out;
@@ -121,10 +128,18 @@ void decode(benchmark::State& state, bool utf8) {
     vorl::releaseDocument(doc);
 }
 
-void BM_PlainRead_Utf8(benchmark::State& state) { plainRead(state, true); }
-void BM_Decode_Utf8(benchmark::State& state) { decode(state, true); }
-void BM_PlainRead_Latin1(benchmark::State& state) { plainRead(state, false); }
-void BM_Decode_Latin1(benchmark::State& state) { decode(state, false); }
+void BM_PlainRead_Utf8(benchmark::State& state) {
+    plainRead(state, true);
+}
+void BM_Decode_Utf8(benchmark::State& state) {
+    decode(state, true);
+}
+void BM_PlainRead_Latin1(benchmark::State& state) {
+    plainRead(state, false);
+}
+void BM_Decode_Latin1(benchmark::State& state) {
+    decode(state, false);
+}
 
 BENCHMARK(BM_PlainRead_Utf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Utf8)->Unit(benchmark::kMillisecond);

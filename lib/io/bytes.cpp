@@ -6,7 +6,9 @@ namespace vorl {
 
 // --- ByteBuffer --------------------------------------------------------------
 
-void initByteBuffer(ByteBuffer& buffer) { buffer = ByteBuffer{}; }
+void initByteBuffer(ByteBuffer& buffer) {
+    buffer = ByteBuffer{};
+}
 
 void initByteBufferOver(ByteBuffer& buffer, const void* data, std::uint32_t length) {
     buffer.bytes = static_cast<unsigned char*>(const_cast<void*>(data));
@@ -46,7 +48,9 @@ void releaseByteBuffer(ByteBuffer& buffer) {
     buffer = ByteBuffer{};
 }
 
-void clearByteBuffer(ByteBuffer& buffer) { buffer = ByteBuffer{}; }
+void clearByteBuffer(ByteBuffer& buffer) {
+    buffer = ByteBuffer{};
+}
 
 // --- FileSource ----------------------------------------------------------------
 
@@ -139,7 +143,9 @@ ByteSource newBufferSource(ByteBuffer& buffer) {
     return source;
 }
 
-void freeBufferSource(ByteSource& source) { source = ByteSource{}; }
+void freeBufferSource(ByteSource& source) {
+    source = ByteSource{};
+}
 
 // --- Sinks ------------------------------------------------------------------------
 
@@ -206,6 +212,8 @@ ByteSink newBufferSink(ByteBuffer& buffer) {
     return sink;
 }
 
-bool isBufferSink(const ByteSink& sink) { return sink.emitByte == bufferEmitByte; }
+bool isBufferSink(const ByteSink& sink) {
+    return sink.emitByte == bufferEmitByte;
+}
 
 }  // namespace vorl

@@ -33,7 +33,7 @@ struct ByteBuffer {
 void initByteBuffer(ByteBuffer& buffer);
 void initByteBufferOver(ByteBuffer& buffer, const void* data, std::uint32_t length);
 void appendByte(ByteBuffer& buffer, unsigned char byte);
-int popByte(ByteBuffer& buffer);        // -1 when empty
+int popByte(ByteBuffer& buffer);  // -1 when empty
 void releaseByteBuffer(ByteBuffer& buffer);
 void clearByteBuffer(ByteBuffer& buffer);  // forgets borrowed storage without freeing it
 
@@ -57,12 +57,16 @@ ByteSource newFileSource(std::FILE* file);
 // second free does nothing.
 void freeFileSource(ByteSource& source, bool closeFile);
 int fileSourceNextByte(void* state);
-inline bool isFileSource(const ByteSource& source) { return source.nextByte == fileSourceNextByte; }
+inline bool isFileSource(const ByteSource& source) {
+    return source.nextByte == fileSourceNextByte;
+}
 // A source over a caller-owned buffer, which is neither copied nor freed.
 ByteSource newBufferSource(ByteBuffer& buffer);
 void freeBufferSource(ByteSource& source);
 int bufferSourceNextByte(void* state);
-inline bool isBufferSource(const ByteSource& source) { return source.nextByte == bufferSourceNextByte; }
+inline bool isBufferSource(const ByteSource& source) {
+    return source.nextByte == bufferSourceNextByte;
+}
 
 // A sink over an open file, buffered; flushFileSink pushes the bytes out to the file and
 // flushes the file. The sink neither opens nor closes the file.

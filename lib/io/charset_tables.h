@@ -65,9 +65,15 @@ constexpr bool rowsInByteOrder() {
 }
 static_assert(rowsInByteOrder());
 
-constexpr Char win1252Of(Char code) { return code >= 0x80 && code <= 0x9F ? kWin1252[code - 0x80] : code; }
-constexpr Char macRomanOf(Char code) { return code >= 0x80 && code <= 0xFF ? kMacRoman[code - 0x80] : code; }
-constexpr Char ibm858Of(Char code) { return code >= 0x80 && code <= 0xFF ? kIbm858[code - 0x80] : code; }
+constexpr Char win1252Of(Char code) {
+    return code >= 0x80 && code <= 0x9F ? kWin1252[code - 0x80] : code;
+}
+constexpr Char macRomanOf(Char code) {
+    return code >= 0x80 && code <= 0xFF ? kMacRoman[code - 0x80] : code;
+}
+constexpr Char ibm858Of(Char code) {
+    return code >= 0x80 && code <= 0xFF ? kIbm858[code - 0x80] : code;
+}
 constexpr Char latin0Of(Char code) {
     if (code >= 0xA4 && code <= 0xBE)
         for (const ByteChar& row : kLatin0)

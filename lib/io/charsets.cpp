@@ -62,8 +62,10 @@ int findByte(const std::array<ByteChar, N>& rows, Char c) {
     std::size_t low = 0, high = N;
     while (low < high) {
         std::size_t mid = (low + high) / 2;
-        if (rows[mid].unicode < c) low = mid + 1;
-        else high = mid;
+        if (rows[mid].unicode < c)
+            low = mid + 1;
+        else
+            high = mid;
     }
     if (low < N && rows[low].unicode == c) return static_cast<int>(rows[low].byte);
     return -1;
@@ -72,18 +74,34 @@ int findByte(const std::array<ByteChar, N>& rows, Char c) {
 // The UTF-8 rows: for each length, the smallest code point that needs it.
 constexpr Char kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
 
-inline bool isContinuation(int byte) { return (byte & 0xC0) == 0x80; }
+inline bool isContinuation(int byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 }  // namespace
 
-Char win1252ToUnicode(Char code) { return win1252Of(code); }
-Char macRomanToUnicode(Char code) { return macRomanOf(code); }
-Char ibm858ToUnicode(Char code) { return ibm858Of(code); }
-Char latin0ToUnicode(Char code) { return latin0Of(code); }
+Char win1252ToUnicode(Char code) {
+    return win1252Of(code);
+}
+Char macRomanToUnicode(Char code) {
+    return macRomanOf(code);
+}
+Char ibm858ToUnicode(Char code) {
+    return ibm858Of(code);
+}
+Char latin0ToUnicode(Char code) {
+    return latin0Of(code);
+}
 
-int unicodeToWin1252(Char c) { return findByte(kWin1252Reverse, c); }
-int unicodeToMacRoman(Char c) { return findByte(kMacRomanReverse, c); }
-int unicodeToIbm858(Char c) { return findByte(kIbm858Reverse, c); }
+int unicodeToWin1252(Char c) {
+    return findByte(kWin1252Reverse, c);
+}
+int unicodeToMacRoman(Char c) {
+    return findByte(kMacRomanReverse, c);
+}
+int unicodeToIbm858(Char c) {
+    return findByte(kIbm858Reverse, c);
+}
 
 int unicodeToLatin0(Char c) {
     if (c < 0x152) return -1;  // every character of the eight rows lies above this
@@ -116,8 +134,8 @@ int encodingForOptionName(const char* name) {
 namespace {
 
 // The UTF-8 decoder; `taken` receives the number of continuation bytes consumed.
-Char decodeUtf8Sequence(Char first, const unsigned char* bytes, ByteSource* source, int& count,
-                        bool& error, int& taken) {
+Char decodeUtf8Sequence(Char first, const unsigned char* bytes, ByteSource* source, int& count, bool& error,
+                        int& taken) {
     error = false;
     count = 1;
     taken = 0;
@@ -182,7 +200,8 @@ Char decodeUtf8Sequence(Char first, const unsigned char* bytes, ByteSource* sour
     if (!error) {
         if (value == 0xFFFE || value == 0xFFFF || value > 0x10FFFF) error = true;
         // An overlong form: a value that a shorter sequence would have carried.
-        else if (value < kSmallestOfLength[length]) error = true;
+        else if (value < kSmallestOfLength[length])
+            error = true;
     }
     return value;
 }

@@ -15,8 +15,20 @@ using Char = std::uint32_t;
 inline constexpr Char EndOfInput = static_cast<Char>(-1);
 
 enum class CharEncoding : int {
-    Raw = 0, Ascii = 1, Latin0 = 2, Latin1 = 3, Utf8 = 4, Iso2022 = 5, Mac = 6, Win1252 = 7,
-    Ibm858 = 8, Utf16le = 9, Utf16be = 10, Utf16 = 11, Big5 = 12, ShiftJis = 13
+    Raw = 0,
+    Ascii = 1,
+    Latin0 = 2,
+    Latin1 = 3,
+    Utf8 = 4,
+    Iso2022 = 5,
+    Mac = 6,
+    Win1252 = 7,
+    Ibm858 = 8,
+    Utf16le = 9,
+    Utf16be = 10,
+    Utf16 = 11,
+    Big5 = 12,
+    ShiftJis = 13
 };
 inline constexpr int kEncodingCount = 14;
 
@@ -58,14 +70,24 @@ bool encodeUtf8(Char c, unsigned char* buffer, ByteSink* sink, int& count);
 // Writes the sequence (EF BF BD when the encoder refuses) and returns the end position.
 unsigned char* encodeUtf8ToBuffer(unsigned char* buffer, Char c);
 
-inline bool isValidCodePoint(Char c) { return c < 0x110000; }
-inline bool isHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
-inline bool isLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
-inline Char combineSurrogates(Char low, Char high) { return (high - 0xD800) * 1024 + (low - 0xDC00) + 0x10000; }
+inline bool isValidCodePoint(Char c) {
+    return c < 0x110000;
+}
+inline bool isHighSurrogate(Char c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+inline bool isLowSurrogate(Char c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+inline Char combineSurrogates(Char low, Char high) {
+    return (high - 0xD800) * 1024 + (low - 0xDC00) + 0x10000;
+}
 inline bool isValidSupplementary(Char c) {
     return c >= 0x10000 && (c & 0xFFFF) != 0xFFFE && (c & 0xFFFF) != 0xFFFF;
 }
-inline bool needsSurrogates(Char c) { return c > 0xFFFF; }
+inline bool needsSurrogates(Char c) {
+    return c > 0xFFFF;
+}
 bool splitSurrogates(Char c, Char& high, Char& low);
 
 }  // namespace vorl

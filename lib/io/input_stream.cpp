@@ -44,9 +44,13 @@ void reportProblem(const InputStream& stream, MessageCode code, Char charCode, b
     if (stream.document != nullptr) reportCharacterProblem(*stream.document, code, charCode, discarded);
 }
 
-int nextByte(InputStream& stream) { return stream.source.nextByte(stream.source.sourceState); }
+int nextByte(InputStream& stream) {
+    return stream.source.nextByte(stream.source.sourceState);
+}
 
-bool sourceExhausted(InputStream& stream) { return stream.source.isExhausted(stream.source.sourceState); }
+bool sourceExhausted(InputStream& stream) {
+    return stream.source.isExhausted(stream.source.sourceState);
+}
 
 // For each byte, the character it is when it stands alone, needs no report and takes
 // one column: printable ASCII in every encoding whose bytes below 128 are ASCII, and the
@@ -59,15 +63,30 @@ constexpr FastMap fastMapFor(CharEncoding encoding) {
     for (Char b = 128; b < 256; ++b) {
         Char c = 0;
         switch (encoding) {
-            case CharEncoding::Raw: c = b; break;
+            case CharEncoding::Raw:
+                c = b;
+                break;
             case CharEncoding::Ascii:
-            case CharEncoding::Latin1: c = b >= 160 ? b : 0; break;
-            case CharEncoding::Latin0: c = b >= 160 ? charset_tables::latin0Of(b) : 0; break;
-            case CharEncoding::Win1252: c = charset_tables::win1252Of(b); break;
-            case CharEncoding::Mac: c = charset_tables::macRomanOf(b); break;
-            case CharEncoding::Ibm858: c = charset_tables::ibm858Of(b); break;
-            case CharEncoding::ShiftJis: c = b >= 161 && b <= 223 ? b : 0; break;
-            default: break;  // UTF-8 and Big5 sequences, and what needs a repair
+            case CharEncoding::Latin1:
+                c = b >= 160 ? b : 0;
+                break;
+            case CharEncoding::Latin0:
+                c = b >= 160 ? charset_tables::latin0Of(b) : 0;
+                break;
+            case CharEncoding::Win1252:
+                c = charset_tables::win1252Of(b);
+                break;
+            case CharEncoding::Mac:
+                c = charset_tables::macRomanOf(b);
+                break;
+            case CharEncoding::Ibm858:
+                c = charset_tables::ibm858Of(b);
+                break;
+            case CharEncoding::ShiftJis:
+                c = b >= 161 && b <= 223 ? b : 0;
+                break;
+            default:
+                break;  // UTF-8 and Big5 sequences, and what needs a repair
         }
         map[b] = c;
     }
@@ -75,11 +94,20 @@ constexpr FastMap fastMapFor(CharEncoding encoding) {
 }
 
 constexpr FastMap kFastMaps[] = {
-    fastMapFor(CharEncoding::Raw),   fastMapFor(CharEncoding::Ascii),   fastMapFor(CharEncoding::Latin0),
-    fastMapFor(CharEncoding::Latin1), fastMapFor(CharEncoding::Utf8),   FastMap{},
-    fastMapFor(CharEncoding::Mac),   fastMapFor(CharEncoding::Win1252), fastMapFor(CharEncoding::Ibm858),
-    FastMap{},                       FastMap{},                         FastMap{},
-    fastMapFor(CharEncoding::Big5),  fastMapFor(CharEncoding::ShiftJis),
+    fastMapFor(CharEncoding::Raw),
+    fastMapFor(CharEncoding::Ascii),
+    fastMapFor(CharEncoding::Latin0),
+    fastMapFor(CharEncoding::Latin1),
+    fastMapFor(CharEncoding::Utf8),
+    FastMap{},
+    fastMapFor(CharEncoding::Mac),
+    fastMapFor(CharEncoding::Win1252),
+    fastMapFor(CharEncoding::Ibm858),
+    FastMap{},
+    FastMap{},
+    FastMap{},
+    fastMapFor(CharEncoding::Big5),
+    fastMapFor(CharEncoding::ShiftJis),
 };
 static_assert(std::size(kFastMaps) == kEncodingCount);
 
@@ -120,7 +148,9 @@ void openShortcutIfPossible(InputStream& stream) {
     }
 }
 
-inline bool inRange(unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; }
+inline bool inRange(unsigned char b, unsigned char low, unsigned char high) {
+    return b >= low && b <= high;
+}
 
 // A whole, valid UTF-8 sequence of two to four bytes inside the window: its value and
 // length, or 0 when the full decoder must look at it (invalid, cut short, or ending the
@@ -168,7 +198,9 @@ Char readCommonFromWindow(InputStream& stream) {
     Char c = 0;
     int length = 0;
     switch (stream.encoding) {
-        case CharEncoding::Utf8: c = validUtf8InWindow(p, stream.fastEnd, length); break;
+        case CharEncoding::Utf8:
+            c = validUtf8InWindow(p, stream.fastEnd, length);
+            break;
         case CharEncoding::Big5:
         case CharEncoding::ShiftJis:  // its single-byte katakana are in the map
             if (stream.fastEnd - p >= 2) {
@@ -176,7 +208,8 @@ Char readCommonFromWindow(InputStream& stream) {
                 length = 2;
             }
             break;
-        default: break;
+        default:
+            break;
     }
     if (c == 0) return EndOfInput;
     stream.fastNext = p + length;
@@ -191,7 +224,8 @@ std::int32_t pendingSpacesForTab(const InputStream& stream) {
     std::uint64_t before = stream.column > 1 ? static_cast<std::uint64_t>(stream.column - 1) : 0;
     std::uint64_t owed = n - (before % n) - 1;
     // However wide the tab stops, the column must stay countable.
-    std::uint64_t room = static_cast<std::uint64_t>(INT32_MAX - 1) - static_cast<std::uint64_t>(stream.column);
+    std::uint64_t room =
+        static_cast<std::uint64_t>(INT32_MAX - 1) - static_cast<std::uint64_t>(stream.column);
     return static_cast<std::int32_t>(owed < room ? owed : room);
 }
 
@@ -220,8 +254,10 @@ void releaseInputStream(InputStream* stream) {
 void releaseInputStreamAndSource(InputStream* stream, bool closeFile) {
     if (stream == nullptr) return;
     closeShortcut(*stream);
-    if (isFileSource(stream->source)) freeFileSource(stream->source, closeFile);
-    else if (isBufferSource(stream->source)) freeBufferSource(stream->source);
+    if (isFileSource(stream->source))
+        freeFileSource(stream->source, closeFile);
+    else if (isBufferSource(stream->source))
+        freeBufferSource(stream->source);
     releaseInputStream(stream);
 }
 
@@ -237,12 +273,14 @@ int readBom(InputStream& stream) {
     }
     CharEncoding configured = stream.encoding;
     if (b1 == 0xFE && b2 == 0xFF) {
-        if (configured != CharEncoding::Utf16 && configured != CharEncoding::Utf16be && stream.document != nullptr)
+        if (configured != CharEncoding::Utf16 && configured != CharEncoding::Utf16be &&
+            stream.document != nullptr)
             reportEncodingMismatch(*stream.document, MessageCode::EncodingMismatch, CharEncoding::Utf16be);
         return static_cast<int>(CharEncoding::Utf16be);
     }
     if (b1 == 0xFF && b2 == 0xFE) {
-        if (configured != CharEncoding::Utf16 && configured != CharEncoding::Utf16le && stream.document != nullptr)
+        if (configured != CharEncoding::Utf16 && configured != CharEncoding::Utf16le &&
+            stream.document != nullptr)
             reportEncodingMismatch(*stream.document, MessageCode::EncodingMismatch, CharEncoding::Utf16le);
         return static_cast<int>(CharEncoding::Utf16le);
     }
@@ -291,12 +329,22 @@ Char readRawChar(InputStream& stream) {
                 return static_cast<Char>(c);
             }
             switch (stream.decoderState) {
-                case 1: stream.decoderState = c == '$' ? 2 : c == '(' ? 4 : 0; break;
-                case 2: stream.decoderState = c == '(' ? 3 : 5; break;
-                case 3: stream.decoderState = 5; break;
-                case 4: stream.decoderState = 0; break;
-                case 5: return static_cast<Char>(c | 0x80);
-                default: break;
+                case 1:
+                    stream.decoderState = c == '$' ? 2 : c == '(' ? 4 : 0;
+                    break;
+                case 2:
+                    stream.decoderState = c == '(' ? 3 : 5;
+                    break;
+                case 3:
+                    stream.decoderState = 5;
+                    break;
+                case 4:
+                    stream.decoderState = 0;
+                    break;
+                case 5:
+                    return static_cast<Char>(c | 0x80);
+                default:
+                    break;
             }
             return static_cast<Char>(c);
         }
@@ -315,7 +363,8 @@ Char readRawChar(InputStream& stream) {
         case CharEncoding::ShiftJis: {
             if (c < 128) return static_cast<Char>(c);
             // Single-byte katakana in Shift_JIS need no trail byte.
-            if (stream.encoding == CharEncoding::ShiftJis && c >= 161 && c <= 223) return static_cast<Char>(c);
+            if (stream.encoding == CharEncoding::ShiftJis && c >= 161 && c <= 223)
+                return static_cast<Char>(c);
             int t = nextByte(stream);
             if (t < 0) return EndOfInput;
             return static_cast<Char>(256 * c + t);
@@ -403,10 +452,17 @@ Char readCharFully(InputStream& stream) {
                     c = combined;
                 }
                 break;
-            case CharEncoding::Latin0: c = latin0ToUnicode(c); break;
-            case CharEncoding::Mac: c = macRomanToUnicode(c); break;
-            case CharEncoding::Ibm858: c = ibm858ToUnicode(c); break;
-            default: break;
+            case CharEncoding::Latin0:
+                c = latin0ToUnicode(c);
+                break;
+            case CharEncoding::Mac:
+                c = macRomanToUnicode(c);
+                break;
+            case CharEncoding::Ibm858:
+                c = ibm858ToUnicode(c);
+                break;
+            default:
+                break;
         }
 
         if (c >= 128 && c <= 159) {
@@ -414,7 +470,8 @@ Char readCharFully(InputStream& stream) {
             bool windowsInput = encoding == CharEncoding::Win1252 || encoding == CharEncoding::Mac;
             Char replacement = win1252ToUnicode(c);
             if (replacement == 0) {
-                reportProblem(stream, windowsInput ? MessageCode::VendorSpecificChars : MessageCode::InvalidSgmlChars,
+                reportProblem(stream,
+                              windowsInput ? MessageCode::VendorSpecificChars : MessageCode::InvalidSgmlChars,
                               c, true);
                 continue;
             }

@@ -40,8 +40,8 @@ struct InputStream {
     const unsigned char* fastNext = nullptr;
     const unsigned char* fastEnd = nullptr;
     const unsigned char* fastBase = nullptr;  // the byte at the source's cursor 0
-    std::uint32_t* fastCursor = nullptr;       // the source's cursor
-    const Char* fastMap = nullptr;             // 256 entries; 0 where the full steps run
+    std::uint32_t* fastCursor = nullptr;      // the source's cursor
+    const Char* fastMap = nullptr;            // 256 entries; 0 where the full steps run
 };
 
 // A stream over a new file source on `file` (which the stream does not close), or over

@@ -48,19 +48,34 @@ void encodeIso2022(OutputStream& stream, Char c) {
         return;
     }
     switch (stream.decoderState) {
-        case 1: stream.decoderState = c == '$' ? 2 : c == '(' ? 4 : 0; break;
-        case 2: stream.decoderState = c == '(' ? 3 : 5; break;
-        case 3: stream.decoderState = 5; break;
-        case 4: stream.decoderState = 0; break;
-        case 5: emit(stream, c & ~Char{0x80}); return;
-        default: break;
+        case 1:
+            stream.decoderState = c == '$' ? 2 : c == '(' ? 4 : 0;
+            break;
+        case 2:
+            stream.decoderState = c == '(' ? 3 : 5;
+            break;
+        case 3:
+            stream.decoderState = 5;
+            break;
+        case 4:
+            stream.decoderState = 0;
+            break;
+        case 5:
+            emit(stream, c & ~Char{0x80});
+            return;
+        default:
+            break;
     }
     emit(stream, c);
 }
 
-bool isStandardFile(std::FILE* file) { return file == stdin || file == stdout || file == stderr; }
+bool isStandardFile(std::FILE* file) {
+    return file == stdin || file == stdout || file == stderr;
+}
 
-void flushStandardErrorAtExit() { flushOutputStream(gStandardError); }
+void flushStandardErrorAtExit() {
+    flushOutputStream(gStandardError);
+}
 
 }  // namespace
 
@@ -104,12 +119,16 @@ OutputStream* standardErrorStream() {
     return &gStandardError;
 }
 
-void flushOutputStream(OutputStream& stream) { flushFileSink(stream.sink); }
+void flushOutputStream(OutputStream& stream) {
+    flushFileSink(stream.sink);
+}
 
 void writeChar(Char c, OutputStream& stream) {
     if (c == kLineFeed) {
-        if (stream.newline == 1) writeChar(kCarriageReturn, stream);
-        else if (stream.newline == 2) c = kCarriageReturn;
+        if (stream.newline == 1)
+            writeChar(kCarriageReturn, stream);
+        else if (stream.newline == 2)
+            c = kCarriageReturn;
     }
 
     switch (stream.encoding) {

@@ -121,12 +121,14 @@ TEST(FileSource, EmptyFile) {
 
 TEST(FileSource, ReadsAcrossBlocksByteForByte) {
     std::string data;
-    for (std::uint32_t i = 0; i < 2 * kFileBlockSize + 77; ++i) data.push_back(static_cast<char>(i * 7 + i / 300));
+    for (std::uint32_t i = 0; i < 2 * kFileBlockSize + 77; ++i)
+        data.push_back(static_cast<char>(i * 7 + i / 300));
     std::FILE* file = fileWith(data);
     ByteSource source = newFileSource(file);
     // A push-back right at a block end must not disturb the block that follows.
     std::string head;
-    for (std::uint32_t i = 0; i < kFileBlockSize; ++i) head.push_back(static_cast<char>(source.nextByte(source.sourceState)));
+    for (std::uint32_t i = 0; i < kFileBlockSize; ++i)
+        head.push_back(static_cast<char>(source.nextByte(source.sourceState)));
     source.pushBackByte(source.sourceState, static_cast<unsigned char>(head.back()));
     head.pop_back();
     EXPECT_EQ(head + drain(source), data);
@@ -140,7 +142,7 @@ TEST(FileSource, FreeClosesOnlyWhenAsked) {
     EXPECT_EQ(source.nextByte(source.sourceState), 'a');
     freeFileSource(source, false);
     EXPECT_EQ(source.sourceState, nullptr);
-    freeFileSource(source, true);  // a second free does nothing
+    freeFileSource(source, true);           // a second free does nothing
     EXPECT_EQ(std::fputc('z', file), 'z');  // still open
     std::fclose(file);
 }

@@ -81,7 +81,7 @@ TEST(CharsetTables, ReverseLookupInvertsEveryByte) {
 TEST(CharsetTables, ReverseLookupRejectsWhatTheTableLacks) {
     EXPECT_EQ(unicodeToWin1252(0), -1);  // the holes are not a character
     EXPECT_EQ(unicodeToWin1252(0x0100), -1);
-    EXPECT_EQ(unicodeToWin1252(0x00E9), -1);  // below 160..255 is the caller's business
+    EXPECT_EQ(unicodeToWin1252(0x00E9), -1);   // below 160..255 is the caller's business
     EXPECT_EQ(unicodeToMacRoman(0x00A4), -1);  // the currency sign gave way to the euro
     EXPECT_EQ(unicodeToMacRoman(0x0100), -1);
     EXPECT_EQ(unicodeToIbm858(0x0131), -1);  // code page 850's dotless i gave way to the euro
@@ -160,12 +160,12 @@ const Utf8DecodeCase kUtf8DecodeCases[] = {
     {"above the range", "\xF4\x90\x80\x80", 0x110000, true, 4, ""},
     {"U+FFFF", "\xEF\xBF\xBF", 0xFFFF, true, 3, ""},
     {"U+FFFE", "\xEF\xBF\xBE", 0xFFFE, true, 3, ""},
-    {"lone continuation", "\x80" "a", 0x80, true, 1, "a"},
+    {"lone continuation", "\x80\x61", 0x80, true, 1, "a"},
     {"byte FE", "\xFE", 0xFE, true, 1, ""},
     {"byte FF", "\xFF", 0xFF, true, 1, ""},
     {"five bytes", "\xF8\x88\x80\x80\x80", 0x200000, true, 5, ""},
     {"six bytes", "\xFC\x84\x80\x80\x80\x80", 0x4000000, true, 6, ""},
-    {"interrupted", "\xE2\x82" "A", 0x82, true, 1, "A"},
+    {"interrupted", "\xE2\x82\x41", 0x82, true, 1, "A"},
     {"interrupted at once", "\xE2<p", 0x2, true, 0, "<p"},
     {"cut short by the end", "\xE2\x82", 0x82, true, 1, ""},
     {"lead byte at the end", "\xC3", 0x3, true, 0, ""},
@@ -194,8 +194,8 @@ TEST_P(Utf8Decode, FromString) {
     std::string text(c.bytes);  // NUL-terminated by std::string
     int count = -1;
     bool error = !c.error;
-    Char value = decodeUtf8(static_cast<unsigned char>(text[0]), reinterpret_cast<const unsigned char*>(text.c_str()) + 1,
-                            nullptr, count, error);
+    Char value = decodeUtf8(static_cast<unsigned char>(text[0]),
+                            reinterpret_cast<const unsigned char*>(text.c_str()) + 1, nullptr, count, error);
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(count, c.count);
@@ -280,11 +280,13 @@ TEST(Utf8Encode, BufferAndSinkByValue) {
         bool ok = encodeUtf8(c.c, buffer, &sink, count);
         EXPECT_EQ(ok, c.ok) << std::hex << c.c;
         EXPECT_EQ(count, c.count) << std::hex << c.c;
-        EXPECT_EQ(hex(std::string_view(reinterpret_cast<char*>(buffer), count > 0 ? count : 0)), hex(c.buffered))
+        EXPECT_EQ(hex(std::string_view(reinterpret_cast<char*>(buffer), count > 0 ? count : 0)),
+                  hex(c.buffered))
             << std::hex << c.c;
         // Nothing invalid reaches a sink.
         std::string_view toSink = c.ok ? c.buffered : std::string_view();
-        EXPECT_EQ(hex(std::string_view(reinterpret_cast<char*>(sunk.bytes), sunk.size)), hex(toSink)) << std::hex << c.c;
+        EXPECT_EQ(hex(std::string_view(reinterpret_cast<char*>(sunk.bytes), sunk.size)), hex(toSink))
+            << std::hex << c.c;
         releaseByteBuffer(sunk);
     }
 }
@@ -294,13 +296,14 @@ TEST(Utf8Encode, ToBufferReplacesWhatCannotBeEncoded) {
         Char c;
         std::string_view bytes;
     } cases[] = {
-        {0xE9, "\xC3\xA9"}, {0x1F600, "\xF0\x9F\x98\x80"}, {0xFFFF, "\xEF\xBF\xBD"},
+        {0xE9, "\xC3\xA9"},         {0x1F600, "\xF0\x9F\x98\x80"}, {0xFFFF, "\xEF\xBF\xBD"},
         {0x110000, "\xEF\xBF\xBD"}, {0x80000000, "\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {
         unsigned char buffer[8] = {};
         unsigned char* end = encodeUtf8ToBuffer(buffer, c.c);
-        EXPECT_EQ(hex(std::string_view(reinterpret_cast<char*>(buffer), end - buffer)), hex(c.bytes)) << std::hex << c.c;
+        EXPECT_EQ(hex(std::string_view(reinterpret_cast<char*>(buffer), end - buffer)), hex(c.bytes))
+            << std::hex << c.c;
     }
 }
 

@@ -23,8 +23,12 @@ using testing_io::sanitize;
 // How the bytes reach the stream: a buffer source, a file source, or a source the stream
 // does not know, which keeps every character off the stream's shortcut.
 enum class Via { Buffer, File, Plain };
-const char* viaName(Via via) { return via == Via::Buffer ? "buffer" : via == Via::File ? "file" : "plain"; }
-void PrintTo(Via via, std::ostream* os) { *os << viaName(via); }
+const char* viaName(Via via) {
+    return via == Via::Buffer ? "buffer" : via == Via::File ? "file" : "plain";
+}
+void PrintTo(Via via, std::ostream* os) {
+    *os << viaName(via);
+}
 
 int plainNext(void* state) {
     auto* b = static_cast<ByteBuffer*>(state);
@@ -40,8 +44,9 @@ bool plainExhausted(void* state) {
 }
 
 class StreamOver {
-public:
-    StreamOver(std::string_view bytes, CharEncoding encoding, Via via, Document* doc = nullptr) : bytes_(bytes) {
+  public:
+    StreamOver(std::string_view bytes, CharEncoding encoding, Via via, Document* doc = nullptr)
+        : bytes_(bytes) {
         initByteBufferOver(buffer_, bytes_.data(), static_cast<std::uint32_t>(bytes_.size()));
         if (via == Via::File) {
             file_ = fileWith(bytes_);
@@ -74,7 +79,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::string bytes_;
     ByteBuffer buffer_;
     std::FILE* file_ = nullptr;
@@ -82,7 +87,8 @@ private:
 };
 
 std::string warning(int line, int column, const std::string& text) {
-    return "line " + std::to_string(line) + " column " + std::to_string(column) + " - Warning: " + text + "\n";
+    return "line " + std::to_string(line) + " column " + std::to_string(column) + " - Warning: " + text +
+           "\n";
 }
 
 // --- Decoding of each encoding ----------------------------------------------------------
@@ -93,20 +99,22 @@ struct DecodeCase {
     std::string_view bytes;
     std::u32string chars;
 };
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const DecodeCase kDecodeCases[] = {
     {"raw keeps every byte", CharEncoding::Raw, "a\x80\xFF\x93", U"a\x80\xFF\x93"},
     {"ascii is latin1 with repair", CharEncoding::Ascii, "a\xE9\x93", U"a\u00E9\u201C"},
     {"latin0", CharEncoding::Latin0, "\xA4\xA5\xBD\x80", U"\u20AC\u00A5\u0153\u20AC"},
     {"latin1", CharEncoding::Latin1, "\xE9\xA4\x93\x81z", U"\u00E9\u00A4\u201Cz"},
-    {"utf8", CharEncoding::Utf8, "h\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xC2\x93", U"h\u00E9\u20AC\U0001F600\u0093"},
+    {"utf8", CharEncoding::Utf8, "h\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xC2\x93",
+     U"h\u00E9\u20AC\U0001F600\u0093"},
     {"iso2022 two-byte run", CharEncoding::Iso2022, "\x1B$B\x30\x21\x1B(Bx", U"\x1B$B\xB0\xA1\x1B(Bx"},
     {"iso2022 four-byte escape", CharEncoding::Iso2022, "\x1B$(D\x30\x21", U"\x1B$(D\xB0\xA1"},
     {"iso2022 one-byte set", CharEncoding::Iso2022, "\x1B(J\x30", U"\x1B(J\x30"},
     {"iso2022 unknown escape", CharEncoding::Iso2022, "\x1Bx\x30", U"\x1Bx\x30"},
-    {"mac", CharEncoding::Mac, "\x8E\xDB\xD2" "a", U"\u00E9\u20AC\u201Ca"},
+    {"mac", CharEncoding::Mac, "\x8E\xDB\xD2\x61", U"\u00E9\u20AC\u201Ca"},
     {"win1252", CharEncoding::Win1252, "\x80\x93\xE9\x81", U"\u20AC\u201C\u00E9"},
     {"ibm858", CharEncoding::Ibm858, "\x82\xD5\xB0", U"\u00E9\u20AC\u2591"},
     {"utf16le", CharEncoding::Utf16le, std::string_view("a\0\xE9\0\x3D\xD8\x00\xDE\xAC\x20", 10),
@@ -118,7 +126,7 @@ const DecodeCase kDecodeCases[] = {
     {"utf16 odd last byte", CharEncoding::Utf16le, std::string_view("a\0b", 3), U"a"},
     {"big5 pairs undecoded", CharEncoding::Big5, "a\xA4\x40\xA4\n", U"a\uA440\uA40A"},
     {"big5 lead at the end", CharEncoding::Big5, "a\x81", U"a"},
-    {"shiftjis", CharEncoding::ShiftJis, "\xB1\x82\xA0\xDF\xE0\x40" "a", U"\u00B1\u82A0\u00DF\uE040a"},
+    {"shiftjis", CharEncoding::ShiftJis, "\xB1\x82\xA0\xDF\xE0\x40\x61", U"\u00B1\u82A0\u00DF\uE040a"},
     {"shiftjis 128 and 160 lead", CharEncoding::ShiftJis, "\x80\x41\xA0\x41", U"\u8041\uA041"},
 };
 
@@ -149,32 +157,34 @@ struct BomCase {
     std::string reports;
     std::u32string chars;  // read afterwards in the announced (or configured) encoding
 };
-void PrintTo(const BomCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const BomCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string mismatch(const std::string& configured, const std::string& actual) {
-    return warning(1, 1, "specified input encoding (" + configured + ") does not match actual input encoding (" +
-                             actual + ")");
+    return warning(1, 1,
+                   "specified input encoding (" + configured + ") does not match actual input encoding (" +
+                       actual + ")");
 }
 
 const BomCase kBomCases[] = {
-    {"utf8 expected", "\xEF\xBB\xBF" "a", CharEncoding::Utf8, 4, "", U"a"},
-    {"utf8 under latin1", "\xEF\xBB\xBF" "a\xC3\xA9", CharEncoding::Latin1, 4, mismatch("iso-8859-1", "utf-8"),
-     U"a\u00E9"},
+    {"utf8 expected", "\xEF\xBB\xBF\x61", CharEncoding::Utf8, 4, "", U"a"},
+    {"utf8 under latin1", "\xEF\xBB\xBF\x61\xC3\xA9", CharEncoding::Latin1, 4,
+     mismatch("iso-8859-1", "utf-8"), U"a\u00E9"},
     {"utf8 mark alone", "\xEF\xBB\xBF", CharEncoding::Win1252, 4, mismatch("windows-1252", "utf-8"), U""},
-    {"utf16le expected", std::string_view("\xFF\xFE" "a\0", 4), CharEncoding::Utf16le, 9, "", U"a"},
-    {"utf16le under utf16", std::string_view("\xFF\xFE" "a\0", 4), CharEncoding::Utf16, 9, "", U"a"},
-    {"utf16le under utf16be", std::string_view("\xFF\xFE" "a\0", 4), CharEncoding::Utf16be, 9,
+    {"utf16le expected", std::string_view("\xFF\xFE\x61\0", 4), CharEncoding::Utf16le, 9, "", U"a"},
+    {"utf16le under utf16", std::string_view("\xFF\xFE\x61\0", 4), CharEncoding::Utf16, 9, "", U"a"},
+    {"utf16le under utf16be", std::string_view("\xFF\xFE\x61\0", 4), CharEncoding::Utf16be, 9,
      mismatch("utf-16", "utf-16"), U"a"},
-    {"utf16le under utf8", std::string_view("\xFF\xFE" "a\0", 4), CharEncoding::Utf8, 9, mismatch("utf-8", "utf-16"),
-     U"a"},
+    {"utf16le under utf8", std::string_view("\xFF\xFE\x61\0", 4), CharEncoding::Utf8, 9,
+     mismatch("utf-8", "utf-16"), U"a"},
     {"utf16le mark alone", "\xFF\xFE", CharEncoding::Utf16le, 9, "", U""},
     {"utf16be under utf16", std::string_view("\xFE\xFF\0a", 4), CharEncoding::Utf16, 10, "", U"a"},
     {"utf16be expected", std::string_view("\xFE\xFF\0a", 4), CharEncoding::Utf16be, 10, "", U"a"},
     {"utf16be under latin1", std::string_view("\xFE\xFF\0a", 4), CharEncoding::Latin1, 10,
      mismatch("iso-8859-1", "utf-16"), U"a"},
-    {"utf16be under raw", std::string_view("\xFE\xFF\0a", 4), CharEncoding::Raw, 10, mismatch("unknown", "utf-16"),
-     U"a"},
+    {"utf16be under raw", std::string_view("\xFE\xFF\0a", 4), CharEncoding::Raw, 10,
+     mismatch("unknown", "utf-16"), U"a"},
     {"empty", "", CharEncoding::Latin1, -1, "", U""},
     {"one byte", "a", CharEncoding::Latin1, -1, "", U"a"},
     {"two bytes", "ab", CharEncoding::Latin1, -1, "", U"ab"},
@@ -203,12 +213,11 @@ TEST_P(Bom, AnnouncedEncodingReportsAndRest) {
     EXPECT_EQ(fixture.doc->charAdvice & 16u, c.reports.find("specified") != std::string::npos ? 16u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(InputStream, Bom,
-                         testing::Combine(testing::ValuesIn(kBomCases), testing::Values(Via::Buffer, Via::File)),
-                         [](const auto& info) {
-                             return sanitize(std::string(std::get<0>(info.param).name) + "_" +
-                                             viaName(std::get<1>(info.param)));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    InputStream, Bom, testing::Combine(testing::ValuesIn(kBomCases), testing::Values(Via::Buffer, Via::File)),
+    [](const auto& info) {
+        return sanitize(std::string(std::get<0>(info.param).name) + "_" + viaName(std::get<1>(info.param)));
+    });
 
 // --- Line ends, tabs, control characters, line and column ---------------------------------
 
@@ -220,8 +229,9 @@ struct LayoutCase {
     std::u32string chars;
     int line, column;  // of the character after the end
 };
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const LayoutCase kLayoutCases[] = {
     {"CR LF, CR and LF are one line end", CharEncoding::Latin1, "a\r\nb\rc\nd", 8, U"a\nb\nc\nd", 4, 2},
@@ -231,10 +241,11 @@ const LayoutCase kLayoutCases[] = {
     {"tab just before a stop", CharEncoding::Latin1, "abcdefg\tx", 8, U"abcdefg x", 1, 10},
     {"tab after a multibyte character", CharEncoding::Utf8, "\xC3\xA9\tx", 4, U"\u00E9   x", 1, 6},
     {"tab in utf16", CharEncoding::Utf16be, std::string_view("\0\t\0x", 4), 8, U"        x", 1, 10},
-    {"ESC takes no column", CharEncoding::Latin1, "a\x1B" "b", 8, U"a\x1B" "b", 1, 3},
-    {"controls dropped, DEL kept", CharEncoding::Latin1, std::string_view("a\x01\x1F\0\x7F" "b", 6), 8, U"a\x7F" "b", 1,
-     4},
-    {"multibyte characters take one column", CharEncoding::Utf8, "\xC3\xA9\xE2\x82\xACx", 8, U"\u00E9\u20ACx", 1, 4},
+    {"ESC takes no column", CharEncoding::Latin1, "a\x1B\x62", 8, U"a\x1B\x62", 1, 3},
+    {"controls dropped, DEL kept", CharEncoding::Latin1, std::string_view("a\x01\x1F\0\x7F\x62", 6), 8,
+     U"a\x7F\x62", 1, 4},
+    {"multibyte characters take one column", CharEncoding::Utf8, "\xC3\xA9\xE2\x82\xACx", 8, U"\u00E9\u20ACx",
+     1, 4},
     {"utf16 line ends", CharEncoding::Utf16le, std::string_view("a\0\r\0\n\0b\0", 8), 8, U"a\nb", 2, 2},
     {"CR at the end", CharEncoding::Latin1, "a\r", 8, U"a\n", 2, 1},
     {"CR CR", CharEncoding::Latin1, "a\r\rb", 8, U"a\n\nb", 3, 2},
@@ -274,11 +285,12 @@ TEST(InputStreamPosition, AfterEveryCharacter) {
         int line, column;
     };
     const Step steps[] = {
-        {'a', 1, 2}, {' ', 1, 3}, {' ', 1, 4}, {' ', 1, 5}, {' ', 1, 6}, {' ', 1, 7}, {' ', 1, 8}, {' ', 1, 9},
-        {0x1B, 1, 9}, {'b', 1, 10}, {'\n', 2, 1}, {0xE9, 2, 2}, {'\n', 3, 1}, {'\n', 4, 1}, {'c', 4, 2},
+        {'a', 1, 2},  {' ', 1, 3},  {' ', 1, 4},  {' ', 1, 5},  {' ', 1, 6},
+        {' ', 1, 7},  {' ', 1, 8},  {' ', 1, 9},  {0x1B, 1, 9}, {'b', 1, 10},
+        {'\n', 2, 1}, {0xE9, 2, 2}, {'\n', 3, 1}, {'\n', 4, 1}, {'c', 4, 2},
     };
     ReportingDocument fixture;
-    StreamOver stream("a\t\x1B" "b\r\n\xC3\xA9\r\rc", CharEncoding::Utf8, Via::Buffer, fixture.doc);
+    StreamOver stream("a\t\x1B\x62\r\n\xC3\xA9\r\rc", CharEncoding::Utf8, Via::Buffer, fixture.doc);
     for (const Step& step : steps) {
         EXPECT_EQ(readChar(*stream), step.c);
         EXPECT_EQ(stream->line, step.line) << "after U+" << std::hex << step.c;
@@ -316,20 +328,22 @@ struct C1Case {
     std::string reports;
     unsigned charAdvice;
 };
-void PrintTo(const C1Case& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const C1Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const C1Case kC1Cases[] = {
-    {"latin1 replaced", CharEncoding::Latin1, "\x93", U"\u201C", warning(1, 1, "replacing invalid character code 147"),
-     2},
-    {"latin1 discarded", CharEncoding::Latin1, "a\x81" "b", U"ab",
+    {"latin1 replaced", CharEncoding::Latin1, "\x93", U"\u201C",
+     warning(1, 1, "replacing invalid character code 147"), 2},
+    {"latin1 discarded", CharEncoding::Latin1, "a\x81\x62", U"ab",
      warning(1, 2, "discarding invalid character code 129"), 2},
-    {"ascii replaced", CharEncoding::Ascii, "\x80", U"\u20AC", warning(1, 1, "replacing invalid character code 128"), 2},
+    {"ascii replaced", CharEncoding::Ascii, "\x80", U"\u20AC",
+     warning(1, 1, "replacing invalid character code 128"), 2},
     {"latin0 replaced", CharEncoding::Latin0, "xy\x9F", U"xy\u0178",
      warning(1, 3, "replacing invalid character code 159"), 2},
     {"win1252 silent", CharEncoding::Win1252, "\x93", U"\u201C", "", 0},
-    {"win1252 hole discarded", CharEncoding::Win1252, "\x8D", U"", warning(1, 1, "discarding invalid character code 141"),
-     1},
+    {"win1252 hole discarded", CharEncoding::Win1252, "\x8D", U"",
+     warning(1, 1, "discarding invalid character code 141"), 1},
     {"win1252 hole on line 2", CharEncoding::Win1252, "a\nb\x90", U"a\nb",
      warning(2, 2, "discarding invalid character code 144"), 1},
     {"utf16le replaced", CharEncoding::Utf16le, std::string_view("\x93\0", 2), U"\u201C",
@@ -345,7 +359,9 @@ const C1Case kC1Cases[] = {
     {"after a tab", CharEncoding::Latin1, "\t\x93", U"        \u201C",
      warning(1, 9, "replacing invalid character code 147"), 2},
     {"two in a row", CharEncoding::Latin1, "\x85\x8F", U"\u2026",
-     warning(1, 1, "replacing invalid character code 133") + warning(1, 2, "discarding invalid character code 143"), 2},
+     warning(1, 1, "replacing invalid character code 133") +
+         warning(1, 2, "discarding invalid character code 143"),
+     2},
 };
 
 class C1Controls : public testing::TestWithParam<std::tuple<C1Case, Via>> {};
@@ -360,7 +376,8 @@ TEST_P(C1Controls, RepairReportsAndAdvice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InputStream, C1Controls,
-                         testing::Combine(testing::ValuesIn(kC1Cases), testing::Values(Via::Buffer, Via::Plain)),
+                         testing::Combine(testing::ValuesIn(kC1Cases),
+                                          testing::Values(Via::Buffer, Via::Plain)),
                          [](const auto& info) {
                              return sanitize(std::string(std::get<0>(info.param).name) + "_" +
                                              viaName(std::get<1>(info.param)));
@@ -376,8 +393,9 @@ struct InvalidCase {
     std::string reports;
     int line, column;
 };
-void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const InvalidCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string badUtf8(int line, int column, const char* code) {
     return warning(line, column, std::string("replacing invalid UTF-8 bytes (char. code ") + code + ")");
@@ -385,28 +403,34 @@ std::string badUtf8(int line, int column, const char* code) {
 const std::string kBadPair = warning(1, 1, "discarding invalid UTF-16 surrogate pair (char. code U+0000)");
 
 const InvalidCase kInvalidCases[] = {
-    {"lone continuation", CharEncoding::Utf8, "\x80" "a", U"\uFFFDa", badUtf8(1, 1, "U+0080"), 1, 3},
-    {"cut short", CharEncoding::Utf8, "a\xE2\x82" "b", U"a\uFFFDb", badUtf8(1, 2, "U+0082"), 1, 4},
+    {"lone continuation", CharEncoding::Utf8, "\x80\x61", U"\uFFFDa", badUtf8(1, 1, "U+0080"), 1, 3},
+    {"cut short", CharEncoding::Utf8, "a\xE2\x82\x62", U"a\uFFFDb", badUtf8(1, 2, "U+0082"), 1, 4},
     {"overlong", CharEncoding::Utf8, "\xC0\x80", U"\uFFFD", badUtf8(1, 1, "U+0000"), 1, 2},
     {"surrogate accepted", CharEncoding::Utf8, "\xED\xA0\x80", std::u32string(1, 0xD800), "", 1, 2},
     {"U+FFFF", CharEncoding::Utf8, "\xEF\xBF\xBF", U"\uFFFD", badUtf8(1, 1, "U+FFFF"), 1, 2},
     {"above U+10FFFF", CharEncoding::Utf8, "\xF4\x90\x80\x80", U"\uFFFD", badUtf8(1, 1, "U+110000"), 1, 2},
     {"lead byte at the end", CharEncoding::Utf8, "ab\xC3", U"ab\uFFFD", badUtf8(1, 3, "U+0003"), 1, 4},
-    {"interrupted by a line end", CharEncoding::Utf8, "\xE2\x82\nx", U"\uFFFD\nx", badUtf8(1, 1, "U+0082"), 2, 2},
+    {"interrupted by a line end", CharEncoding::Utf8, "\xE2\x82\nx", U"\uFFFD\nx", badUtf8(1, 1, "U+0082"), 2,
+     2},
     {"interrupted by markup", CharEncoding::Utf8, "\xE2<", U"\uFFFD<", badUtf8(1, 1, "U+0002"), 1, 3},
-    {"interrupted by a lead byte", CharEncoding::Utf8, "\xE2\x82\xE2\x82\xAC", U"\uFFFD\u20AC", badUtf8(1, 1, "U+0082"),
-     1, 3},
-    {"five-byte form", CharEncoding::Utf8, "x\xF8\x88\x80\x80\x80y", U"x\uFFFDy", badUtf8(1, 2, "U+200000"), 1, 4},
+    {"interrupted by a lead byte", CharEncoding::Utf8, "\xE2\x82\xE2\x82\xAC", U"\uFFFD\u20AC",
+     badUtf8(1, 1, "U+0082"), 1, 3},
+    {"five-byte form", CharEncoding::Utf8, "x\xF8\x88\x80\x80\x80y", U"x\uFFFDy", badUtf8(1, 2, "U+200000"),
+     1, 4},
     {"stray continuation after a character", CharEncoding::Utf8, "\xC3\xA9\xA9", U"\u00E9\uFFFD",
      badUtf8(1, 2, "U+00A9"), 1, 3},
-    {"pair combined", CharEncoding::Utf16le, std::string_view("\x3D\xD8\x00\xDE", 4), U"\U0001F600", "", 1, 2},
-    {"high then other unit", CharEncoding::Utf16le, std::string_view("\x3D\xD8\x41\x00\x42\x00", 6), U"B", kBadPair, 1,
+    {"pair combined", CharEncoding::Utf16le, std::string_view("\x3D\xD8\x00\xDE", 4), U"\U0001F600", "", 1,
      2},
-    {"high then high", CharEncoding::Utf16le, std::string_view("\x3D\xD8\x3D\xD8\x00\xDE", 6), std::u32string(1, 0xDE00), kBadPair, 1,
+    {"high then other unit", CharEncoding::Utf16le, std::string_view("\x3D\xD8\x41\x00\x42\x00", 6), U"B",
+     kBadPair, 1, 2},
+    {"high then high", CharEncoding::Utf16le, std::string_view("\x3D\xD8\x3D\xD8\x00\xDE", 6),
+     std::u32string(1, 0xDE00), kBadPair, 1, 2},
+    {"high then line feed", CharEncoding::Utf16be, std::string_view("\xD8\x3D\0\n\0x", 6), U"x", kBadPair, 1,
      2},
-    {"high then line feed", CharEncoding::Utf16be, std::string_view("\xD8\x3D\0\n\0x", 6), U"x", kBadPair, 1, 2},
-    {"lone low passes", CharEncoding::Utf16le, std::string_view("\x00\xDC", 2), std::u32string(1, 0xDC00), "", 1, 2},
-    {"pair ending in FFFE", CharEncoding::Utf16le, std::string_view("\xFF\xDB\xFE\xDF", 4), U"", kBadPair, 1, 1},
+    {"lone low passes", CharEncoding::Utf16le, std::string_view("\x00\xDC", 2), std::u32string(1, 0xDC00), "",
+     1, 2},
+    {"pair ending in FFFE", CharEncoding::Utf16le, std::string_view("\xFF\xDB\xFE\xDF", 4), U"", kBadPair, 1,
+     1},
     {"last pair", CharEncoding::Utf16le, std::string_view("\xFF\xDB\xFD\xDF", 4), U"\U0010FFFD", "", 1, 2},
     {"high at the end", CharEncoding::Utf16le, std::string_view("a\0\x3D\xD8", 4), U"a", "", 1, 2},
 };
@@ -508,23 +532,32 @@ struct Trace {
 };
 
 std::string mixedBytes(CharEncoding encoding, std::size_t length) {
-    static const char* const kUtf8[] = {"\xC3\xA9",         "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80",
-                                        "\xE2\x82",         "\xC0\xAF",     "\xEF\xBF\xBF",     "\xEF\xBF\xBD",
-                                        "\xE0\xA0\x80",     "\xE0\x9F\xBF", "\xED\xA0\x80",     "\xF4\x8F\xBF\xBF",
-                                        "\xF4\x90\x80\x80", "\xF0\x8F\xBF\xBF", "\xF8\x88\x80\x80\x80", "\xC2\x85"};
+    static const char* const kUtf8[] = {
+        "\xC3\xA9",         "\xE2\x82\xAC",     "\xF0\x9F\x98\x80",     "\x80",
+        "\xE2\x82",         "\xC0\xAF",         "\xEF\xBF\xBF",         "\xEF\xBF\xBD",
+        "\xE0\xA0\x80",     "\xE0\x9F\xBF",     "\xED\xA0\x80",         "\xF4\x8F\xBF\xBF",
+        "\xF4\x90\x80\x80", "\xF0\x8F\xBF\xBF", "\xF8\x88\x80\x80\x80", "\xC2\x85"};
     std::string out;
     std::uint32_t seed = 12345u + static_cast<std::uint32_t>(encoding);
     while (out.size() < length) {
         seed = seed * 1103515245u + 12345u;
         std::uint32_t r = (seed >> 8) % 100;
-        if (r < 70) out.push_back(static_cast<char>('a' + (seed >> 20) % 26));
-        else if (r < 75) out.push_back(r % 2 ? '<' : ' ');
-        else if (r < 79) out.push_back('\n');
-        else if (r < 82) out.push_back('\r');
-        else if (r < 85) out.push_back('\t');
-        else if (r < 87) out.push_back(static_cast<char>((seed >> 16) % 32));
-        else if (encoding == CharEncoding::Utf8 && r < 95) out += kUtf8[(seed >> 16) % std::size(kUtf8)];
-        else out.push_back(static_cast<char>(128 + (seed >> 16) % 128));
+        if (r < 70)
+            out.push_back(static_cast<char>('a' + (seed >> 20) % 26));
+        else if (r < 75)
+            out.push_back(r % 2 ? '<' : ' ');
+        else if (r < 79)
+            out.push_back('\n');
+        else if (r < 82)
+            out.push_back('\r');
+        else if (r < 85)
+            out.push_back('\t');
+        else if (r < 87)
+            out.push_back(static_cast<char>((seed >> 16) % 32));
+        else if (encoding == CharEncoding::Utf8 && r < 95)
+            out += kUtf8[(seed >> 16) % std::size(kUtf8)];
+        else
+            out.push_back(static_cast<char>(128 + (seed >> 16) % 128));
     }
     return out;
 }
@@ -580,7 +613,7 @@ TEST(InputStreamBlocks, CharactersAcrossABlockEnd) {
     } cases[] = {
         {CharEncoding::Utf8, "\xE2\x82\xAC", U"\u20AC", 1, nullptr},
         {CharEncoding::Utf8, "\xF0\x9F\x98\x80", U"\U0001F600", 1, nullptr},
-        {CharEncoding::Utf8, "\xE2\x82" "A", U"\uFFFDA", 1, "U+0082"},
+        {CharEncoding::Utf8, "\xE2\x82\x41", U"\uFFFDA", 1, "U+0082"},
         {CharEncoding::Big5, "\xA4\x40", U"\uA440", 1, nullptr},
         {CharEncoding::ShiftJis, "\x82\xA0", U"\u82A0", 1, nullptr},
         {CharEncoding::Latin1, "\r\n", U"\n", 2, nullptr},
@@ -600,10 +633,12 @@ TEST(InputStreamBlocks, CharactersAcrossABlockEnd) {
             StreamOver stream(bytes, c.encoding, Via::File, fixture.doc);
             std::u32string chars = stream.readToEnd();
             ASSERT_GE(chars.size(), leadChars);
-            EXPECT_EQ(describe(chars.substr(leadChars)), describe(c.chars)) << optionNameFor(c.encoding) << before;
+            EXPECT_EQ(describe(chars.substr(leadChars)), describe(c.chars))
+                << optionNameFor(c.encoding) << before;
             EXPECT_EQ(stream->line, c.line) << optionNameFor(c.encoding) << before;
             std::string expected;
-            if (c.badUtf8Code != nullptr) expected = badUtf8(1, static_cast<int>(leadChars) + 1, c.badUtf8Code);
+            if (c.badUtf8Code != nullptr)
+                expected = badUtf8(1, static_cast<int>(leadChars) + 1, c.badUtf8Code);
             EXPECT_EQ(fixture.reports(), expected) << optionNameFor(c.encoding) << before;
         }
     }

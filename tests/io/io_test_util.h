@@ -17,7 +17,7 @@ namespace vorl::testing_io {
 // A document whose diagnostics land in memory (LF line ends), with a scanner so reports
 // carry a position.
 class ReportingDocument {
-public:
+  public:
     ReportingDocument() {
         doc = createDocument();
         newScanner(*doc);
@@ -80,7 +80,8 @@ inline std::string hex(std::string_view bytes) {
 // Test names may only hold letters, digits and underscores.
 inline std::string sanitize(std::string_view name) {
     std::string out;
-    for (char c : name) out.push_back((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_');
+    for (char c : name)
+        out.push_back((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_');
     return out;
 }
 

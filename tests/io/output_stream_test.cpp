@@ -1,7 +1,7 @@
 #include "lib/io/output_stream.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -34,7 +34,9 @@ struct EncodeCase {
     std::u32string chars;
     std::string_view bytes;
 };
-void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const EncodeCase kEncodeCases[] = {
     {"raw low byte", CharEncoding::Raw, U"a\u00E9\u0141", "a\xE9\x41"},
@@ -55,14 +57,15 @@ const EncodeCase kEncodeCases[] = {
     {"utf8 surrogate as read", CharEncoding::Utf8, std::u32string{0xD800}, "\xED\xA0\x80"},
     {"utf8 replaces 2^31 and above", CharEncoding::Utf8, std::u32string{0x80000000, 0xFFFFFFFF},
      "\xEF\xBF\xBD\xEF\xBF\xBD"},
-    {"utf16le", CharEncoding::Utf16le, U"a\u20AC\U0001F600", std::string_view("a\0\xAC\x20\x3D\xD8\x00\xDE", 8)},
+    {"utf16le", CharEncoding::Utf16le, U"a\u20AC\U0001F600",
+     std::string_view("a\0\xAC\x20\x3D\xD8\x00\xDE", 8)},
     {"utf16le drops", CharEncoding::Utf16le, std::u32string{0x110000, 0x1FFFF, 0x2FFFE, 'x'},
      std::string_view("x\0", 2)},
     {"utf16le FFFE is one unit", CharEncoding::Utf16le, std::u32string{0xFFFE}, "\xFE\xFF"},
     {"utf16be", CharEncoding::Utf16be, U"a\U0001F600", std::string_view("\0a\xD8\x3D\xDE\x00", 6)},
     {"utf16 is big-endian", CharEncoding::Utf16, U"\u20AC\U0010FFFD", "\x20\xAC\xDB\xFF\xDF\xFD"},
     {"big5", CharEncoding::Big5, U"a\uA440", "a\xA4\x40"},
-    {"shiftjis", CharEncoding::ShiftJis, U"\u00B1\u82A0a", "\xB1\x82\xA0" "a"},
+    {"shiftjis", CharEncoding::ShiftJis, U"\u00B1\u82A0a", "\xB1\x82\xA0\x61"},
     {"iso2022", CharEncoding::Iso2022, U"\x1B$B\xB0\xA1\x1B(Bx", "\x1B$B\x30\x21\x1B(Bx"},
     {"iso2022 four-byte escape", CharEncoding::Iso2022, U"\x1B$(D\xB0\xA1", "\x1B$(D\x30\x21"},
     {"iso2022 outside a run", CharEncoding::Iso2022, U"\xB0\x1B(J\xB0", "\xB0\x1B(J\xB0"},
@@ -70,7 +73,9 @@ const EncodeCase kEncodeCases[] = {
 
 class Encode : public testing::TestWithParam<EncodeCase> {};
 
-TEST_P(Encode, Bytes) { EXPECT_EQ(hex(encode(GetParam().chars, GetParam().encoding)), hex(GetParam().bytes)); }
+TEST_P(Encode, Bytes) {
+    EXPECT_EQ(hex(encode(GetParam().chars, GetParam().encoding)), hex(GetParam().bytes));
+}
 
 INSTANTIATE_TEST_SUITE_P(OutputStream, Encode, testing::ValuesIn(kEncodeCases),
                          [](const auto& info) { return sanitize(info.param.name); });
@@ -88,7 +93,8 @@ TEST(OutputStreamNewline, LineFeedBecomesTheChosenLineEnd) {
         {CharEncoding::Utf16be, 2, std::string_view("\0a\0\r\0b", 6)},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(hex(encode(U"a\nb", c.encoding, c.newline)), hex(c.bytes)) << optionNameFor(c.encoding) << c.newline;
+        EXPECT_EQ(hex(encode(U"a\nb", c.encoding, c.newline)), hex(c.bytes))
+            << optionNameFor(c.encoding) << c.newline;
     // A carriage return written by the printer is not touched.
     EXPECT_EQ(encode(U"\r", CharEncoding::Ascii, 1), "\r");
 }
@@ -136,7 +142,7 @@ TEST(OutputStreamRoundTrip, DecodedInputEncodesToTheSameBytes) {
         {CharEncoding::Utf16le, std::string("a\0\x3D\xD8\x00\xDE\x00\xDC\n\0", 10)},
         {CharEncoding::Utf16be, std::string("\0a\xD8\x3D\xDE\x00\xDC\x00\0\n", 10)},
         {CharEncoding::Big5, "a\xA4\x40\xA4\xA1\xF9\xFE"},
-        {CharEncoding::ShiftJis, "\xB1\x82\xA0\xDF\xE0\x40\x81\x7F" "a"},
+        {CharEncoding::ShiftJis, "\xB1\x82\xA0\xDF\xE0\x40\x81\x7F\x61"},
         {CharEncoding::Iso2022, "ab\x1B$B\x30\x21\x46\x7E\x1B(Bcd\x1B$(D\x30\x21\x1B(J\n"},
     };
     for (const auto& c : cases) {
@@ -156,7 +162,9 @@ TEST(OutputStreamRoundTrip, DecodedInputEncodesToTheSameBytes) {
 
 // --- Files and the standard error stream ------------------------------------------------
 
-bool isOpenDescriptor(int fd) { return fcntl(fd, F_GETFD) != -1; }
+bool isOpenDescriptor(int fd) {
+    return fcntl(fd, F_GETFD) != -1;
+}
 
 TEST(OutputStreamFile, BuffersUntilFlushAndClosesOnRelease) {
     std::FILE* file = std::tmpfile();
