@@ -74,11 +74,14 @@ void emit(Document& doc, Char c) {
 }
 
 void emitSpaces(Document& doc, std::uint32_t n) {
-    for (std::uint32_t i = 0; i < n; ++i) emit(doc, kSpace);
+    if (doc.printOutput == nullptr) return;
+    for (std::uint32_t i = 0; i < n; ++i) writeChar(kSpace, *doc.printOutput);
 }
 
 void emitChars(Document& doc, const Char* chars, std::uint32_t n) {
-    for (std::uint32_t i = 0; i < n; ++i) emit(doc, chars[i]);
+    if (doc.printOutput == nullptr) return;
+    OutputStream& out = *doc.printOutput;
+    for (std::uint32_t i = 0; i < n; ++i) writeChar(chars[i], out);
 }
 
 // Whether the line about to be written starts with the current indentation: not when it
@@ -170,11 +173,7 @@ void growLine(Document& doc, std::uint32_t n) {
     line.capacity = static_cast<std::uint32_t>(wanted);
 }
 
-void addChar(Document& doc, Char c) {
-    LineBuffer& line = state(doc);
-    if (line.length + 1 >= line.capacity) growLine(doc, line.length + 1);
-    line.chars[line.length++] = c;
-}
+void addChar(Document& doc, Char c) { appendToLine(doc, state(doc), c); }
 
 void addAscii(Document& doc, const char* text) {
     if (text == nullptr) return;

@@ -48,6 +48,11 @@ void freeLineBuffer(Document& doc);
 // Makes `capacity` exceed n.
 void growLine(Document& doc, std::uint32_t n);
 void addChar(Document& doc, Char c);
+// addChar for callers that hold the document's line already: the common case inline.
+inline void appendToLine(Document& doc, LineBuffer& line, Char c) {
+    if (line.length + 1 >= line.capacity) growLine(doc, line.length + 1);
+    line.chars[line.length++] = c;
+}
 // Appends each byte of a NUL-terminated text as one character (null appends nothing).
 void addAscii(Document& doc, const char* text);
 
