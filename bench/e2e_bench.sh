@@ -24,7 +24,7 @@ measure() {
   local best="" peak=0 line t m
   for _ in 1 2 3; do
     /usr/bin/time -o "$work/t" -f '%e %M' "$@" "$work"/pages/*.html >/dev/null 2>/dev/null || true
-    read -r t m < "$work/t"
+    read -r t m < <(tail -n 1 "$work/t")
     if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; peak=$m; fi
   done
   awk -v l="$label" -v t="$best" -v b="$bytes" -v p="$peak" \

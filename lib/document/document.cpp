@@ -57,17 +57,6 @@ void panicIfTreeBroken(const Document& doc) {
     if (!checkTreeIntegrity(doc)) fatalStop("\nPanic - tree has lost its integrity\n");
 }
 
-// A node's links agree with its neighbours' and its parent's.
-bool nodeLinksAgree(const Node* node) {
-    if (node->prev != nullptr && node->prev->next != node) return false;
-    if (node->next != nullptr && node->next->prev != node) return false;
-    if (node->parent != nullptr) {
-        if (node->prev == nullptr && node->parent->firstChild != node) return false;
-        if (node->next == nullptr && node->parent->lastChild != node) return false;
-    }
-    return true;
-}
-
 // Where the bytes of a file written back or to an output file really go: a link is
 // followed so that the link itself survives the replacement.
 std::string resolveTarget(const char* path) {
@@ -194,24 +183,32 @@ int currentStatus(const Document& doc) {
 }
 
 bool checkTreeIntegrity(const Document& doc) {
-    // Iterative depth-first walk: documents may nest a million levels deep.
+    // One iterative pass over the sibling chains (documents may nest a million levels deep):
+    // every node must point back at the parent and the previous sibling it was reached
+    // from, and every chain must end at its parent's last child.
     const Node* root = &doc.root;
+    const Node* parent = root;
+    const Node* prev = nullptr;
     const Node* node = root->firstChild;
-    if (node != nullptr && node->parent != root) return false;
-    while (node != nullptr) {
-        if (!nodeLinksAgree(node)) return false;
-        if (node->firstChild != nullptr) {
-            if (node->firstChild->parent != node) return false;
-            node = node->firstChild;
-            continue;
+    for (;;) {
+        while (node != nullptr) {
+            if (node->parent != parent || node->prev != prev) return false;
+            if (node->firstChild != nullptr) {
+                parent = node;
+                prev = nullptr;
+                node = node->firstChild;
+                continue;
+            }
+            if (node->lastChild != nullptr) return false;
+            prev = node;
+            node = node->next;
         }
-        while (node != root && node->next == nullptr) node = node->parent;
-        if (node == root) break;
-        const Node* sibling = node->next;
-        if (sibling->parent != node->parent) return false;
-        node = sibling;
+        if (parent->lastChild != prev) return false;
+        if (parent == root) return true;
+        prev = parent;
+        node = parent->next;
+        parent = parent->parent;
     }
-    return true;
 }
 
 int parseInputStream(Document& doc, InputStream& input) {
