@@ -154,6 +154,7 @@ void initLineBuffer(Document& doc) {
     line.indentSlot = 0;
     clearRecord(line.indents[0]);
     clearRecord(line.indents[1]);
+    line.lastSpaceAnswer = SpaceAnswer{};
 }
 
 void freeLineBuffer(Document& doc) {

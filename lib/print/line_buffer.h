@@ -10,6 +10,21 @@
 namespace vorl {
 
 struct Document;
+struct Node;
+struct TagDef;
+
+// The last answer of followsSpace (lib/print/markup_printer.h). Nested first children
+// share one answer, so remembering it lets a deep chain of inline elements be walked once
+// instead of once per element. The node's tag and position guard against a node that was
+// freed and whose storage now holds another.
+struct SpaceAnswer {
+    const Node* node = nullptr;
+    const TagDef* tag = nullptr;
+    std::int32_t line = 0;
+    std::int32_t column = 0;
+    bool startsEmpty = false;
+    bool answer = false;
+};
 
 // Indentation bookkeeping of one output line; -1 means unset in every field.
 struct IndentRecord {
@@ -25,6 +40,7 @@ struct LineBuffer {
     std::uint32_t wrapPoint = 0;   // where the line may be broken; 0: nowhere
     std::uint32_t indentSlot = 0;  // 1 once indents[1] describes the line that begins at wrapPoint
     IndentRecord indents[2];       // [0]: the line written next; [1]: its continuation
+    SpaceAnswer lastSpaceAnswer;   // not part of the line: a memo of the tag printer
 };
 
 // The mode bits the printers pass down; they decide how each character is treated.

@@ -251,20 +251,35 @@ std::uint32_t attrIndentWidth(Document& doc, const Node* node) {
 
 bool followsSpace(Document& doc, const Node* node) {
     const Node* start = node;
+    const bool startsEmpty = isEmptyElement(start);
+    SpaceAnswer& memo = doc.printState.lastSpaceAnswer;
+    bool answer = true;
     for (const Node* at = node; at != nullptr && isInline(at); at = at->parent) {
+        // An ancestor answered before, with the same kind of start: the rest of the walk
+        // is the one it took.
+        if (at != start && at == memo.node && at->tag == memo.tag && at->line == memo.line &&
+            at->column == memo.column && memo.startsEmpty == startsEmpty) {
+            answer = memo.answer;
+            break;
+        }
         if (const Node* before = at->prev) {
+            answer = hasTagId(before, TagId::Br);
             if (isText(before)) {
                 TextSpan text = nodeText(doc, before);
                 if (text.length > 0) {
                     char last = text.data[text.length - 1];
-                    return last == ' ' || last == '\n';
+                    answer = last == ' ' || last == '\n';
                 }
             }
-            return hasTagId(before, TagId::Br);
+            break;
         }
-        if (isEmptyElement(start) && !isInline(at->parent)) return false;
+        if (startsEmpty && !isInline(at->parent)) {
+            answer = false;
+            break;
+        }
     }
-    return true;
+    memo = SpaceAnswer{start, start->tag, start->line, start->column, startsEmpty, answer};
+    return answer;
 }
 
 }  // namespace vorl

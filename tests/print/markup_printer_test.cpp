@@ -655,5 +655,32 @@ TEST_P(FollowsSpace, Answer) { EXPECT_EQ(followsSpace(*doc, GetParam().build(*th
 INSTANTIATE_TEST_SUITE_P(MarkupPrinter, FollowsSpace, testing::ValuesIn(kFollowsCases),
                          [](const auto& info) { return sanitize(info.param.name); });
 
+// In print order a deep chain of first children is answered from the answer one level
+// up; the result must equal a fresh walk, also when the chain ends in an empty element,
+// whose own answer differs from that of its parent.
+TEST_F(MarkupPrinterTest, DeepInlineChainsAnswerAsAFreshWalkWould) {
+    struct Chain {
+        const char* before;  // text before the chain in its paragraph
+        bool expected;
+    };
+    for (const Chain& chain : {Chain{"x", false}, Chain{"x ", true}, Chain{nullptr, true}}) {
+        SCOPED_TRACE(chain.before != nullptr ? chain.before : "(first in the paragraph)");
+        Node* p = element("p");
+        if (chain.before != nullptr) text(chain.before, p);
+        Node* at = p;
+        std::vector<Node*> spans;
+        for (int i = 0; i < 1000; ++i) spans.push_back(at = element("span", at));
+        Node* img = element("img", at);
+        for (Node* span : spans) ASSERT_EQ(followsSpace(*doc, span), chain.expected);
+        // An empty element first in an inline element goes on up, but one first in a
+        // block answers no, whatever its ancestors answered.
+        EXPECT_EQ(followsSpace(*doc, img), chain.before != nullptr && chain.expected);
+        Node* firstImg = element("img", p);
+        removeNode(firstImg);
+        insertFirstChild(p, firstImg);
+        EXPECT_FALSE(followsSpace(*doc, firstImg));
+    }
+}
+
 }  // namespace
 }  // namespace vorl
