@@ -11,6 +11,8 @@
 //   expected.files/  optional: files that must exist in the scratch folder afterwards, byte for byte
 //   not-a-fixed-point  optional, with the reason inside: the case is exempt from the second-pass check
 // In the expected texts, @VORL@ stands for the path of the executable (the program name it prints).
+//   input.shared     optional: the name of a document in tests/cli/inputs/ that the case reads as
+//                    input.html, so several cases can share one document
 // Every other file is copied into the scratch folder before the run.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -100,6 +102,24 @@ RunResult runCase(const fs::path& caseDir, const fs::path& work, const fs::path&
     return result;
 }
 
+// The shared document a case names in input.shared, if any.
+fs::path sharedInput(const fs::path& caseDir) {
+    const std::vector<std::string> lines = readLines(caseDir / "input.shared");
+    return lines.empty() ? fs::path() : fs::path(VORL_CASES_DIR) / "inputs" / lines[0];
+}
+
+void copyCaseFiles(const fs::path& caseDir, const fs::path& work) {
+    for (const auto& entry : fs::directory_iterator(caseDir)) {
+        const std::string name = entry.path().filename();
+        if (name == "args" || name == "env" || name == "stdin" || name == "input.shared" ||
+            name == "not-a-fixed-point" || name.rfind("expected.", 0) == 0)
+            continue;
+        fs::copy(entry.path(), work / name, fs::copy_options::recursive);
+    }
+    const fs::path shared = sharedInput(caseDir);
+    if (!shared.empty()) fs::copy(shared, work / "input.html");
+}
+
 class Fixture : public testing::TestWithParam<std::string> {};
 
 TEST_P(Fixture, MatchesExpectedOutput) {
@@ -108,11 +128,7 @@ TEST_P(Fixture, MatchesExpectedOutput) {
     ASSERT_NE(mkdtemp(scratchTemplate), nullptr);
     const fs::path scratch = scratchTemplate, work = scratch / "work";
     fs::create_directory(work);
-    for (const auto& entry : fs::directory_iterator(caseDir)) {
-        const std::string name = entry.path().filename();
-        if (name == "args" || name == "env" || name == "stdin" || name.rfind("expected.", 0) == 0) continue;
-        fs::copy(entry.path(), work / name, fs::copy_options::recursive);
-    }
+    copyCaseFiles(caseDir, work);
 
     const RunResult result = runCase(caseDir, work, scratch);
 
@@ -165,7 +181,8 @@ TEST_P(Fixture, OutputIsAFixedPoint) {
     const fs::path caseDir = fs::path(VORL_CASES_DIR) / GetParam();
     const std::vector<std::string> args = readLines(caseDir / "args");
     const std::string status = fs::exists(caseDir / "expected.status") ? readFile(caseDir / "expected.status") : "0";
-    if (!fs::exists(caseDir / "input.html") || !fs::exists(caseDir / "expected.out") || std::stoi(status) > 1 ||
+    const bool hasInput = fs::exists(caseDir / "input.html") || !sharedInput(caseDir).empty();
+    if (!hasInput || !fs::exists(caseDir / "expected.out") || std::stoi(status) > 1 ||
         fs::exists(caseDir / "not-a-fixed-point") || !fitForSecondPass(args))
         GTEST_SKIP() << "not a case for a second pass";
 
