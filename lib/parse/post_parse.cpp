@@ -45,28 +45,39 @@ Node* nextInDocumentOrder(Node* node, const Node* boundary, bool descend) {
     return nullptr;
 }
 
-Node* deepestFirstDescendant(Node* node) {
-    while (node->firstChild != nullptr) node = node->firstChild;
-    return node;
+// Preformatted ancestors of a node whose parent is `parent`.
+std::size_t preformattedAncestors(const Node* parent) {
+    std::size_t count = 0;
+    for (const Node* up = parent; up != nullptr; up = up->parent)
+        if (builtBy(up, BuilderId::Pre)) ++count;
+    return count;
 }
 
-// Visits every node after all of its children. `visit` may unlink and free the node it
-// is given, or rework that node's children; the walk has already taken the next sibling
-// and the parent.
+// Visits every node after all of its children. `visit` gets the node and the number of
+// its ancestors built as preformatted; it may unlink and free the node, or rework that
+// node's children: the walk has already taken the next sibling and the parent.
 template <typename Visit>
 void walkChildrenFirst(Node* first, Visit visit) {
     if (first == nullptr) return;
     const Node* boundary = first->parent;
+    std::size_t preformatted = preformattedAncestors(boundary);
+    auto deepestFirstDescendant = [&](Node* node) {
+        for (; node->firstChild != nullptr; node = node->firstChild)
+            if (builtBy(node, BuilderId::Pre)) ++preformatted;
+        return node;
+    };
     Node* node = deepestFirstDescendant(first);
     for (;;) {
         Node* next = node->next;
         Node* parent = node->parent;
-        visit(node);
+        visit(node, preformatted);
         if (next != nullptr) {
             node = deepestFirstDescendant(next);
         } else if (parent == nullptr || parent == boundary) {
             return;
         } else {
+            // The parent is visited next, as a node rather than an ancestor.
+            if (builtBy(parent, BuilderId::Pre)) --preformatted;
             node = parent;
         }
     }
@@ -86,9 +97,10 @@ bool startsRun(const Document& doc, const Node* node) {
 // Anything but a block or another non-inline element stays in the paragraph.
 bool continuesRun(const Node* node) { return !isElement(node) || isInlineWithoutBlock(node); }
 
-// Moves the run that begins at `start` into a new implied p put in its place; returns
-// the sibling that ended the run, if any.
-Node* wrapRunInParagraph(Document& doc, Node* start) {
+// Moves the run that begins at `start` into a new implied p put in its place, and trims
+// the p's edge spaces unless it stands in preformatted content; returns the sibling that
+// ended the run, if any.
+Node* wrapRunInParagraph(Document& doc, Node* start, bool preformatted) {
     Node* paragraph = inferElement(doc, TagId::P);
     insertBefore(start, paragraph);
     Node* node = start;
@@ -98,7 +110,12 @@ Node* wrapRunInParagraph(Document& doc, Node* start) {
         appendChild(paragraph, node);
         node = next;
     } while (node != nullptr && continuesRun(node));
-    trimEdgeSpaces(doc, paragraph);
+    // What trimEdgeSpaces does for a p, with the preformatted ancestors already known
+    // rather than looked up: a tree of nested blockquotes stays linear.
+    if (!preformatted) {
+        if (paragraph->firstChild->kind == NodeKind::Text) trimFirstTextSpace(doc, paragraph, paragraph->firstChild);
+        if (paragraph->lastChild->kind == NodeKind::Text) trimLastTextSpace(doc, paragraph, paragraph->lastChild);
+    }
     return node;
 }
 
@@ -221,7 +238,7 @@ Node* dropEmptyElement(Document& doc, Node* node) {
 }
 
 void dropEmptyElements(Document& doc, Node* first) {
-    walkChildrenFirst(first, [&](Node* node) {
+    walkChildrenFirst(first, [&](Node* node, std::size_t) {
         if (isElement(node) || node->kind == NodeKind::Text) {
             if (node->kind != NodeKind::Text || node->textEnd <= node->textStart) dropEmptyElement(doc, node);
         }
@@ -232,9 +249,7 @@ void stripBlockEdgeSpace(Document& doc, Node* first) {
     if (first == nullptr) return;
     const Node* boundary = first->parent;
     // Preformatted ancestors on the path from the node being visited up to the top.
-    std::size_t preformatted = 0;
-    for (const Node* up = boundary; up != nullptr; up = up->parent)
-        if (builtBy(up, BuilderId::Pre)) ++preformatted;
+    std::size_t preformatted = preformattedAncestors(boundary);
 
     Node* node = first;
     while (node != nullptr) {
@@ -262,17 +277,18 @@ void stripBlockEdgeSpace(Document& doc, Node* first) {
 void wrapBodyTextInParagraphs(Document& doc) {
     Node* body = findBody(doc);
     if (body == nullptr) return;
+    const bool preformatted = builtBy(body, BuilderId::Pre) || preformattedAncestors(body->parent) > 0;
     for (Node* node = body->firstChild; node != nullptr;)
-        node = startsRun(doc, node) ? wrapRunInParagraph(doc, node) : node->next;
+        node = startsRun(doc, node) ? wrapRunInParagraph(doc, node, preformatted) : node->next;
 }
 
 void wrapBlockTextInParagraphs(Document& doc, Node* first) {
-    walkChildrenFirst(first, [&](Node* node) {
+    walkChildrenFirst(first, [&](Node* node, std::size_t preformatted) {
         const bool holdsBlockText =
             hasTag(node, TagId::Form) || hasTag(node, TagId::Noscript) || hasTag(node, TagId::Blockquote);
         // Only the run at the very start; what follows a block inside it stays as it is.
         if (holdsBlockText && node->firstChild != nullptr && startsRun(doc, node->firstChild))
-            wrapRunInParagraph(doc, node->firstChild);
+            wrapRunInParagraph(doc, node->firstChild, preformatted > 0);
     });
 }
 

@@ -349,6 +349,15 @@ TEST_F(BuiltTree, PassesStartedInsideATreeStayInsideIt) {
     EXPECT_EQ(parsed.messages().size(), 1u);
 }
 
+TEST_F(BuiltTree, WrappedRunLosesItsEdgeSpacesOutsidePreformattedContent) {
+    top({el(TagId::Blockquote, {text(" a "), el(TagId::Div)}),
+         el(TagId::Pre, {el(TagId::Blockquote, {text(" b "), el(TagId::Div)})})});
+    wrapBlockTextInParagraphs(doc(), doc().root.firstChild);
+    EXPECT_EQ(tree(), lines({"<blockquote>", "  <p> implicit", "    \"a\"", "  <div>", "<pre>", "  <blockquote>",
+                             "    <p> implicit", "      \" b \"", "    <div>"}));
+    EXPECT_TRUE(checkTreeIntegrity(doc()));
+}
+
 // A million levels: every pass walks without a frame per level.
 TEST_F(BuiltTree, PassesOverAMillionLevels) {
     constexpr int kDepth = 1000000;
