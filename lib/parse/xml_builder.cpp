@@ -1,6 +1,7 @@
 #include "lib/parse/xml_builder.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "lib/dict/attributes.h"
@@ -25,6 +26,15 @@ bool sameName(const Node* a, const Node* b) {
 }
 
 void discardToken(Document& doc, Node* token) { freeNode(doc, token); }
+
+bool isAllWhiteSpace(const Document& doc, const Node* text) {
+    const TextSpan span = nodeText(doc, text);
+    for (std::uint32_t i = 0; i < span.length; ++i) {
+        const char c = span.data[i];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f') return false;
+    }
+    return true;
+}
 
 // Drops one space from the start (or end) of a text child; a text left empty goes.
 void trimTextEdge(Document& doc, Node* text, bool atStart) {
@@ -93,7 +103,13 @@ void buildXmlElement(Document& doc, Node* element, TokenMode mode) {
 
     enter(element);
     for (;;) {
-        Node* token = getToken(doc, currentMode());
+        // Only the start of an element's content drops its leading white space. Text
+        // that follows a child keeps the space that separates it from that child, or
+        // "<p>one <b>two</b> three</p>" would lose a word boundary; white space alone
+        // between two children still counts for nothing.
+        const TokenMode elementMode = currentMode();
+        const bool afterChild = elementMode == TokenMode::TrimLeading && current->lastChild != nullptr;
+        Node* token = getToken(doc, afterChild ? TokenMode::Collapse : elementMode);
         if (token == nullptr) {
             // Elements still open at the end of the input simply end there.
             while (!finish()) {
@@ -117,8 +133,21 @@ void buildXmlElement(Document& doc, Node* element, TokenMode mode) {
                 ++depth;
                 enter(token);
                 break;
+            case NodeKind::Text:
+                if (afterChild && isAllWhiteSpace(doc, token)) {
+                    discardToken(doc, token);
+                } else {
+                    appendChild(current, token);
+                }
+                break;
+            case NodeKind::EmptyElementTag:
+                appendChild(current, token);
+                // A self-closing element holds no text: the white space before it must not
+                // swallow the space after it.
+                doc.scanner->lastWasSpace = false;
+                break;
             default:
-                // Text, self-closing elements, comments, instructions, sections: as they come.
+                // Comments, instructions, sections and the rest: as they come.
                 appendChild(current, token);
                 break;
         }
