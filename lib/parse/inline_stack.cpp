@@ -57,7 +57,7 @@ InlineTagSlot findSlot(const Scanner& scanner, const TagDef* tag) {
 std::int64_t topmostEntry(const Scanner& scanner, const TagDef* tag, std::uint32_t low, std::uint32_t high) {
     const InlineTagSlot slot = findSlot(scanner, tag);
     if (slot.count == 0 || low >= high) return -1;
-    if (slot.count == 1) return slot.position >= low && slot.position < high ? slot.position : -1;
+    if (slot.count == 1) return slot.position >= low && slot.position < high ? std::int64_t{slot.position} : -1;
     for (std::uint32_t i = high; i > low; --i) {
         if (scanner.inlineStack[i - 1].tag == tag) return i - 1;
     }

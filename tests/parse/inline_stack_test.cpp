@@ -216,6 +216,18 @@ TEST_F(InlineStackTest, MisnestedPairsSwap) {
     EXPECT_TRUE(isTopOfInlineStack(*doc, nullptr, element(TagId::I)));
 }
 
+// After b, i, u and a swap for the end of b (u b i ... now u, i, b), the end of b met in
+// i finds b's entry above i's: there is nothing to swap.
+TEST_F(InlineStackTest, NoSwapWhenTheEndTagsEntryLiesAbove) {
+    rememberInline(*doc, element(TagId::B));
+    rememberInline(*doc, element(TagId::I));
+    rememberInline(*doc, element(TagId::U));
+    ASSERT_TRUE(swapMisnestedInlines(*doc, element(TagId::U), endTag(TagId::B)));
+    EXPECT_EQ(stack(), "u i b");
+    EXPECT_FALSE(swapMisnestedInlines(*doc, element(TagId::I), endTag(TagId::B)));
+    EXPECT_EQ(stack(), "u i b");
+}
+
 TEST_F(InlineStackTest, MisnestedFontsSwapTheTopmostPair) {
     rememberInline(*doc, element(TagId::Font, "size", "1"));
     rememberInline(*doc, element(TagId::B));
@@ -325,6 +337,21 @@ const ReopenCase kReopenCases[] = {
      "<i> implicit\n"
      "  \"y\"\n",
      {"2:4 Warning: replacing unexpected b by </b>", "2:12 Warning: inserting implicit <i>"}},
+
+    {"an end tag two levels up re-opens the inner elements",
+     "<b>a<i>b<u>c</b>d",
+     "<b>\n"
+     "  \"a\"\n"
+     "  <i>\n"
+     "    \"b\"\n"
+     "    <u>\n"
+     "      \"c\"\n"
+     "  <u> implicit\n"
+     "    <i> implicit\n"
+     "      \"d\"\n",
+     {"2:9 Warning: replacing unexpected b by </b>", "2:5 Warning: replacing unexpected b by </b>",
+      "2:17 Warning: inserting implicit <u>", "2:17 Warning: inserting implicit <i>", "2:17 Warning: missing </i>",
+      "2:17 Warning: missing </u>", "2:1 Warning: missing </b>"}},
 
     {"a b open before a table is not re-opened in its cells",
      "<b>x<table summary=s><tr><td>a</td><td><i>b</td><td>c</td></tr></table>y</b>",
