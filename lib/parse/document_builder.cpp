@@ -254,7 +254,8 @@ void trimFirstTextSpace(Document& doc, Node* element, Node* text) {
     if (text == nullptr || textLength(text) == 0 || scanner.text[text->textStart] != ' ') return;
     // An inline element hands the space out in front of itself, where it still separates
     // the words.
-    if (has(element, Inline) && !has(element, FormField)) {
+    // (An element not yet linked has no place in front of it; the space just goes.)
+    if (has(element, Inline) && !has(element, FormField) && element->parent != nullptr) {
         Node* before = element->prev;
         if (isTextNode(before)) {
             if (textLength(before) == 0 || scanner.text[before->textEnd - 1] != ' ') appendSpaceToText(scanner, before);
