@@ -519,6 +519,18 @@ const StructureCase kFrameCases[] = {
                   "          \"b\"\n"),
      {"3:59 Warning: content occurs after end of body", "3:59 Warning: replacing <body> by <div>"}},
 
+    // The implied noframes ends at the frameset end tag and discards it, so the frameset
+    // stays open to the end.
+    {"a body inside the frameset gets an implied noframes",
+     withPrologue("<frameset><frame src=a><body>x</body></frameset>"),
+     prologueTree("  <frameset>\n"
+                  "    <frame src=\"a\">\n"
+                  "    <noframes> implicit\n"
+                  "      <body>\n"
+                  "        \"x\"\n"),
+     {"3:24 Warning: inserting implicit <noframes>", "3:38 Warning: discarding unexpected </frameset>",
+      "3:1 Warning: missing </frameset>"}},
+
     {"a second frameset is an error",
      withPrologue("<frameset><frame src=a></frameset><frameset><frame src=b></frameset>"),
      prologueTree("  <frameset>\n"
