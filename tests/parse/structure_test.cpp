@@ -531,6 +531,15 @@ const StructureCase kFrameCases[] = {
      {"3:24 Warning: inserting implicit <noframes>", "3:38 Warning: discarding unexpected </frameset>",
       "3:1 Warning: missing </frameset>"}},
 
+    {"a frame ends noframes and is then discarded",
+     withPrologue("<frameset><frame src=a></frameset><noframes>x<frame src=b>"),
+     prologueTree("  <frameset>\n"
+                  "    <frame src=\"a\">\n"
+                  "    <noframes>\n"
+                  "      <body> implicit\n"
+                  "        \"x\"\n"),
+     {"3:35 Warning: missing </noframes> before <frame>", "3:46 Warning: discarding unexpected <frame>"}},
+
     {"a second frameset is an error",
      withPrologue("<frameset><frame src=a></frameset><frameset><frame src=b></frameset>"),
      prologueTree("  <frameset>\n"
