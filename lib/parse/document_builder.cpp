@@ -198,7 +198,18 @@ void relocateToHead(Document& doc, Node* element, Node* token) {
         return;
     }
     appendChild(head, token);
-    if (token->tag != nullptr && token->tag->builder != BuilderId::None) buildElement(doc, token, TokenMode::TrimLeading);
+    if (token->tag == nullptr || token->tag->builder == BuilderId::None) return;
+    // Inline elements waiting to be re-opened belong to the body, not to what is built in
+    // head: the re-opening waits until the moved element is done.
+    Scanner& scanner = *doc.scanner;
+    const std::int32_t cursor = scanner.insertCursor;
+    Node* pending = scanner.pendingInline;
+    scanner.insertCursor = kNoInsertCursor;
+    scanner.pendingInline = nullptr;
+    buildElement(doc, token, TokenMode::TrimLeading);
+    scanner.insertCursor =
+        cursor != kNoInsertCursor && static_cast<std::uint32_t>(cursor) < scanner.inlineStackSize ? cursor : kNoInsertCursor;
+    scanner.pendingInline = pending;
 }
 
 void placeStrayDoctype(Document& doc, Node* element, Node* token) {
