@@ -3,8 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
+#include <vector>
 #include <iterator>
 
 #include "lib/dict/attribute_lists.h"
@@ -68,12 +67,44 @@ const TagDef* findBuiltin(const char* name) {
     return nullptr;
 }
 
-// The declared tags by name. Built-in rows need no entries, since their own index is
-// already constant. A growing hash map keeps declaring and finding a tag constant-time
-// however many tags a configuration declares; names are unique, because declaring a
-// name again updates its entry.
+// The declared tags by name, in chained buckets whose number doubles as tags are
+// declared, so declaring and finding a tag stays constant-time however many a
+// configuration declares. Built-in rows need no entries: their own index is constant.
+// Names are unique, because declaring a name again updates its entry.
+struct CacheCell {
+    TagDef* tag;
+    CacheCell* next;
+};
+
 struct LookupCache {
-    std::unordered_map<std::string_view, TagDef*> byName;
+    std::vector<CacheCell*> buckets = std::vector<CacheCell*>(64, nullptr);
+    std::size_t count = 0;
+
+    CacheCell*& bucketOf(const char* name) { return buckets[rawNameHash(name) & (buckets.size() - 1)]; }
+
+    void grow() {
+        std::vector<CacheCell*> old(buckets.size() * 2, nullptr);
+        old.swap(buckets);
+        for (CacheCell* cell : old) {
+            while (cell) {
+                CacheCell* next = cell->next;
+                CacheCell*& head = bucketOf(cell->tag->name);
+                cell->next = head;
+                head = cell;
+                cell = next;
+            }
+        }
+    }
+
+    ~LookupCache() {
+        for (CacheCell* cell : buckets) {
+            while (cell) {
+                CacheCell* next = cell->next;
+                release(cell);
+                cell = next;
+            }
+        }
+    }
 };
 
 LookupCache* cacheOf(const TagState& state) { return static_cast<LookupCache*>(state.lookupCache); }
@@ -84,18 +115,35 @@ void addCacheCell(TagState& state, TagDef* tag) {
         cache = new LookupCache();
         state.lookupCache = cache;
     }
-    cache->byName[tag->name] = tag;
+    if (cache->count >= cache->buckets.size()) cache->grow();
+    CacheCell* cell = allocateZeroed<CacheCell>();
+    CacheCell*& head = cache->bucketOf(tag->name);
+    cell->tag = tag;
+    cell->next = head;
+    head = cell;
+    ++cache->count;
 }
 
 void removeCacheCell(TagState& state, const TagDef* tag) {
-    if (LookupCache* cache = cacheOf(state)) cache->byName.erase(tag->name);
+    LookupCache* cache = cacheOf(state);
+    if (!cache) return;
+    for (CacheCell** link = &cache->bucketOf(tag->name); *link; link = &(*link)->next) {
+        if ((*link)->tag == tag) {
+            CacheCell* cell = *link;
+            *link = cell->next;
+            release(cell);
+            --cache->count;
+            return;
+        }
+    }
 }
 
 TagDef* findDeclared(const TagState& state, const char* name) {
-    const LookupCache* cache = cacheOf(state);
-    if (!cache) return nullptr;
-    auto found = cache->byName.find(name);
-    return found == cache->byName.end() ? nullptr : found->second;
+    LookupCache* cache = cacheOf(state);
+    if (!cache || cache->count == 0) return nullptr;
+    for (CacheCell* cell = cache->bucketOf(name); cell; cell = cell->next)
+        if (std::strcmp(cell->tag->name, name) == 0) return cell->tag;
+    return nullptr;
 }
 
 void freeDeclaredTag(TagDef* tag) {
