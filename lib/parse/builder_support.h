@@ -8,6 +8,7 @@
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
 #include "lib/scan/tokenizer.h"
+#include "lib/parse/parser.h"
 
 namespace vorl::builders {
 
@@ -48,6 +49,36 @@ inline bool hasAncestorTag(const Node* node, const TagDef* tag) {
 }
 
 inline Scanner& scannerOf(Document& doc) { return *doc.scanner; }
+
+// Holds back a re-opening of inline elements armed for the element being built, while
+// content that can never hold them (script and style text, head content moved out of the
+// body) is read; the re-opening resumes afterwards.
+struct HeldReopening {
+    explicit HeldReopening(Scanner& s) : scanner(s), cursor(s.insertCursor), pending(s.pendingInline) {
+        s.insertCursor = kNoInsertCursor;
+        s.pendingInline = nullptr;
+    }
+    ~HeldReopening() {
+        scanner.insertCursor = cursor;
+        scanner.pendingInline = pending;
+    }
+    HeldReopening(const HeldReopening&) = delete;
+    HeldReopening& operator=(const HeldReopening&) = delete;
+    Scanner& scanner;
+    std::int32_t cursor;
+    Node* pending;
+};
+
+// Nothing is re-opened directly inside a list, a definition list or a select. An item that
+// ended before the inline elements re-opened for it were delivered (a handed-back end tag
+// ended it) leaves them undelivered; they were meant for the item and go with it.
+inline void dropReopeningAfterItem(Scanner& scanner) { scanner.insertCursor = kNoInsertCursor; }
+
+// Moves head content met in the body or a table into head and builds it there.
+inline void moveToHead(Document& doc, Node* element, Node* token) {
+    const HeldReopening held(*doc.scanner);
+    relocateToHead(doc, element, token);
+}
 
 // Report shorthands: element is the element being built, node the token the message is
 // about.

@@ -219,7 +219,8 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
                     discard(doc, element, node);
                     continue;
                 }
-                popOwnEntry(doc, element, element);
+                // The end tag is taken for this element's own: the top entry goes with it.
+                closeInlineForEndTag(doc, element);
                 warn(doc, element, node, NonMatchingEndTag);
                 freeNode(doc, node);
                 trimUnlessPre(doc, element, mode);
@@ -328,7 +329,7 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
             }
             if (!hasBits(element, OptionalEnd)) warn(doc, element, node, MissingEndTagBefore);
             if (hasBits(node, HeadContent) && !hasBits(node, Block)) {
-                relocateToHead(doc, element, node);
+                moveToHead(doc, element, node);
                 continue;
             }
             if (isTag(element, TagId::A)) {
@@ -450,7 +451,7 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
             continue;
         } else if (isCell(element)) {
             if (hasBits(node, HeadContent)) {
-                relocateToHead(doc, element, node);
+                moveToHead(doc, element, node);
                 continue;
             }
             if (hasBits(node, ListItem)) {
@@ -481,7 +482,7 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
             }
         } else {
             if (hasBits(node, HeadContent)) {
-                relocateToHead(doc, element, node);
+                moveToHead(doc, element, node);
                 continue;
             }
             Node* parent = element->parent;
@@ -532,6 +533,11 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
         } else {
             checkInline = true;
             mode = TokenMode::TrimLeading;
+            // A block handed back to this element comes before the inline elements
+            // re-opened for it; a block that takes them re-opens them itself, and the
+            // others (lists, tables, noframes) must not receive them.
+            if (scanner.insertCursor != kNoInsertCursor && scanner.pendingInline == nullptr)
+                scanner.insertCursor = kNoInsertCursor;
         }
         if (isTag(node, TagId::Br)) trimEdgeSpaces(doc, element);
         appendChild(element, node);
@@ -608,6 +614,9 @@ void buildPre(Document& doc, Node* element, TokenMode) {
 
 void buildRawText(Document& doc, Node* element, TokenMode) {
     Scanner& scanner = scannerOf(doc);
+    // Script and style content comes from the input, never from inline elements waiting
+    // to be re-opened for the enclosing element.
+    const HeldReopening held(scanner);
     scanner.rawTextElement = element;
     Node* text = getToken(doc, TokenMode::RawText);
     scanner.rawTextElement = nullptr;
@@ -633,7 +642,8 @@ void buildRawText(Document& doc, Node* element, TokenMode) {
 }
 
 void buildEmpty(Document& doc, Node* element, TokenMode mode) {
-    if (!scannerOf(doc).xhtmlSeen) return;
+    // Re-opened inline elements waiting to be delivered are no content of this element.
+    if (!scannerOf(doc).xhtmlSeen || reinsertionPending(scannerOf(doc))) return;
     Node* node = getToken(doc, mode);
     if (node == nullptr) return;
     if (isEndTag(node) && sameTag(node->tag, element->tag)) {

@@ -35,6 +35,7 @@ void buildSelect(Document& doc, Node* select, TokenMode) {
         if (isElementToken(node) && (isOptionOrGroup(node) || isTag(node, TagId::Script))) {
             appendChild(select, node);
             buildElement(doc, node, TokenMode::TrimLeading);
+            dropReopeningAfterItem(scannerOf(doc));
             continue;
         }
         if (endsAncestor(select, node)) {
@@ -62,6 +63,7 @@ void buildOptGroup(Document& doc, Node* optgroup, TokenMode) {
             if (isTag(node, TagId::Optgroup)) warn(doc, optgroup, node, CantBeNested);
             appendChild(optgroup, node);
             buildElement(doc, node, TokenMode::Collapse);
+            dropReopeningAfterItem(scannerOf(doc));
             continue;
         }
         if (endsAncestor(optgroup, node)) {

@@ -51,6 +51,7 @@ void buildList(Document& doc, Node* list, TokenMode) {
             if (isTag(node, TagId::Li)) {
                 appendChild(list, node);
                 buildElement(doc, node, TokenMode::TrimLeading);
+                dropReopeningAfterItem(scanner);
                 continue;
             }
             ungetToken(doc);
@@ -64,6 +65,7 @@ void buildList(Document& doc, Node* list, TokenMode) {
             warn(doc, list, item, MissingStartTag);
             appendChild(list, item);
             buildElement(doc, item, TokenMode::TrimLeading);
+            dropReopeningAfterItem(scanner);
             if (item->firstChild == nullptr && scanner.tokenGivenBack && scanner.token == node) {
                 // The item refused the token (a body start tag met by a list inside an
                 // object in head): the list ends before it instead of inferring items
@@ -130,6 +132,7 @@ void buildDefList(Document& doc, Node* dl, TokenMode mode) {
             else insertBefore(dl, node);
             scanner.blockClosesElement = false;
             buildElement(doc, node, mode);
+            dropReopeningAfterItem(scanner);
             scanner.blockClosesElement = true;
             if (node->parent != nullptr && node->parent->lastChild == node) {
                 Node* next = inferElement(doc, TagId::Dl);
@@ -150,6 +153,7 @@ void buildDefList(Document& doc, Node* dl, TokenMode mode) {
         }
         appendChild(dl, node);
         buildElement(doc, node, TokenMode::TrimLeading);
+        dropReopeningAfterItem(scanner);
     }
     warn(doc, dl, nullptr, MissingEndTagFor);
 }

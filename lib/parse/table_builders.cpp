@@ -82,7 +82,7 @@ void buildTable(Document& doc, Node* table, TokenMode) {
             buildRelocated(doc, node, true);
             continue;
         } else if (isElementToken(node) && hasBits(node, HeadContent)) {
-            relocateToHead(doc, table, node);
+            moveToHead(doc, table, node);
             continue;
         } else if (isEndTag(node)) {
             if (isTag(node, TagId::Form)) {
@@ -151,7 +151,7 @@ void buildRowGroup(Document& doc, Node* group, TokenMode) {
             buildRelocated(doc, node, true);
             continue;
         } else if (isElementToken(node) && hasBits(node, HeadContent)) {
-            relocateToHead(doc, group, node);
+            moveToHead(doc, group, node);
             continue;
         } else if (isEndTag(node)) {
             if (isTag(node, TagId::Form)) {
@@ -234,7 +234,7 @@ void buildRow(Document& doc, Node* row, TokenMode) {
             buildRelocated(doc, node, false);
             continue;
         } else if (isElementToken(node) && hasBits(node, HeadContent)) {
-            relocateToHead(doc, row, node);
+            moveToHead(doc, row, node);
             continue;
         } else if (!isCellTag(node)) {
             warn(doc, row, node, TagNotAllowedIn);

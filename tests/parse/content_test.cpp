@@ -326,6 +326,56 @@ TEST_F(BuilderTest, FontAndNobrSetTheLayoutAdvice) {
 }
 
 
+
+// Inline elements re-opened for an inferred list item or definition arrive behind the token
+// that was handed back for it. Head content, script and style text and noframes never
+// receive them, and nothing hands one back; the tree stays sound and every token is placed
+// once. Only the trees are compared: the repairs are reported by the cases above.
+struct ReopenCase {
+    const char* label;
+    std::string input;
+    std::string body;
+    std::string head;
+};
+
+class ReopenedAroundHandedBack : public BuilderTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(ReopenedAroundHandedBack, Trees) {
+    parseContent(GetParam().input);
+    EXPECT_EQ(body(), GetParam().body);
+    EXPECT_EQ(head(), GetParam().head);
+}
+
+const ReopenCase kReopenCases[] = {
+    {"style content in an inferred list item",
+     "<sub class=\"c\"><em><ul><style>p {}</style>",
+     "",
+     lines({"<title>", "  \"t\"", "<style type=\"text/css\">", "  \"p {}\""})},
+    {"a title in an inferred list item",
+     "<ins><dir><title>t2</title>",
+     "",
+     lines({"<title>", "  \"t\"", "<title>", "  \"t2\""})},
+    {"a title ended by a table part end tag in a list moved before a table",
+     "<caption><font><ul><title>x</colgroup>",
+     "",
+     lines({"<title>", "  \"t\"", "<title>", "  \"x\""})},
+    {"noframes in an inferred definition",
+     "<object data=\"o\"><nobr><dt><noframes>z",
+     lines({"<object data=\"o\">", "  <dl> implicit", "    <dd> implicit", "      <noframes>", "        <body> implicit",
+            "          <nobr> implicit", "            \"z\""}),
+     lines({"<title>", "  \"t\""})},
+    {"a paragraph in an inferred list item takes the re-opened elements",
+     "<b>x<ul><p>y</ul></b>",
+     lines({"<b>", "  \"x\"", "<ul>", "  <li style=\"list-style: none\"> implicit", "    <p>", "      <b> implicit",
+            "        \"y\""}),
+     lines({"<title>", "  \"t\""})},
+};
+INSTANTIATE_TEST_SUITE_P(Builders, ReopenedAroundHandedBack, ::testing::ValuesIn(kReopenCases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.label; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
 // --- Deep input ------------------------------------------------------------------
 
 // A million levels of nesting are built (on the deep stack of the parse stage), checked
