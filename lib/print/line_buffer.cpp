@@ -7,7 +7,9 @@
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
+#include "lib/io/output_block.h"
 #include "lib/io/output_stream.h"
+#include "lib/print/print_support.h"
 
 namespace vorl {
 
@@ -74,14 +76,11 @@ void emit(Document& doc, Char c) {
 }
 
 void emitSpaces(Document& doc, std::uint32_t n) {
-    if (doc.printOutput == nullptr) return;
-    for (std::uint32_t i = 0; i < n; ++i) writeChar(kSpace, *doc.printOutput);
+    if (doc.printOutput != nullptr) writeSpaces(n, *doc.printOutput);
 }
 
 void emitChars(Document& doc, const Char* chars, std::uint32_t n) {
-    if (doc.printOutput == nullptr) return;
-    OutputStream& out = *doc.printOutput;
-    for (std::uint32_t i = 0; i < n; ++i) writeChar(chars[i], out);
+    if (doc.printOutput != nullptr) writeChars(chars, n, *doc.printOutput);
 }
 
 // Whether the line about to be written starts with the current indentation: not when it
@@ -90,7 +89,7 @@ void emitChars(Document& doc, const Char* chars, std::uint32_t n) {
 bool lineWantsIndent(const Document& doc) {
     const LineBuffer& line = doc.printState;
     if (currentIndent(line) == 0) return false;
-    if (openAtWrapPoint(line, line.indents[0].attrValueStart) && !getOptionBool(doc, OptionId::IndentAttributes))
+    if (openAtWrapPoint(line, line.indents[0].attrValueStart) && !printFlag(doc, OptionId::IndentAttributes))
         return false;
     if (openAtWrapPoint(line, line.indents[0].stringStart)) return false;
     return true;
@@ -184,7 +183,7 @@ void addAscii(Document& doc, const char* text) {
     for (std::size_t i = 0; i < n; ++i) line.chars[line.length++] = static_cast<unsigned char>(text[i]);
 }
 
-std::uint64_t wrapMargin(const Document& doc) { return optionInt(doc, OptionId::Wrap); }
+std::uint64_t wrapMargin(const Document& doc) { return printOption(doc, OptionId::Wrap); }
 
 bool lineOverflows(const Document& doc) { return !fitsWith(doc, currentIndent(doc.printState)); }
 

@@ -1,0 +1,19 @@
+// Writing many characters to an output stream at once. The result is byte for byte what
+// one writeChar per character gives; the common characters (ASCII in the encodings that
+// write it as itself, and line ends) skip the per-character encoding choice and go to the
+// sink directly.
+#pragma once
+
+#include <cstdint>
+
+#include "lib/io/charsets.h"
+#include "lib/io/output_stream.h"
+
+namespace vorl {
+
+// writeChar for each of chars[0 .. count), in order.
+void writeChars(const Char* chars, std::uint32_t count, OutputStream& stream);
+// writeChar for `count` spaces.
+void writeSpaces(std::uint32_t count, OutputStream& stream);
+
+}  // namespace vorl

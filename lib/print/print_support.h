@@ -1,0 +1,68 @@
+// What the printers share among themselves and nobody else needs: the option values read
+// straight from the document (the printers read them at every tag and every line, and the
+// values stay put while a tree is printed), and the character printer with its options
+// taken once for a whole run of characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "lib/dict/versions.h"
+#include "lib/document/document.h"
+#include "lib/document/options.h"
+#include "lib/io/charsets.h"
+#include "lib/print/line_buffer.h"
+
+namespace vorl {
+
+inline std::uint64_t printOption(const Document& doc, OptionId id) {
+    return doc.optionValues[static_cast<int>(id)].number;
+}
+inline bool printFlag(const Document& doc, OptionId id) { return printOption(doc, id) != 0; }
+
+// Appends `count` ASCII bytes, one character each (addAscii with the length known).
+inline void appendAscii(Document& doc, LineBuffer& line, const char* text, std::uint32_t count) {
+    if (line.length + count >= line.capacity) growLine(doc, line.length + count);
+    Char* to = line.chars + line.length;
+    for (std::uint32_t i = 0; i < count; ++i) to[i] = static_cast<unsigned char>(text[i]);
+    line.length += count;
+}
+template <std::size_t N>
+inline void appendLiteral(Document& doc, LineBuffer& line, const char (&text)[N]) {
+    appendAscii(doc, line, text, N - 1);
+}
+
+// The options that decide how a character is written, read once for a whole run: none of
+// them changes while a run is printed.
+struct CharRules {
+    CharEncoding encoding;
+    bool quoteAmpersand;
+    bool quoteMarks;
+    bool quoteNbsp;
+    bool numericEntities;
+    bool inputXml;
+    bool punctuationWrap;
+    // The document's version, for names of references; found on first use.
+    bool versionKnown = false;
+    VersionMask version = 0;
+
+    explicit CharRules(const Document& doc)
+        : encoding(static_cast<CharEncoding>(printOption(doc, OptionId::OutputEncoding))),
+          quoteAmpersand(printFlag(doc, OptionId::QuoteAmpersand)),
+          quoteMarks(printFlag(doc, OptionId::QuoteMarks)),
+          quoteNbsp(printFlag(doc, OptionId::QuoteNbsp)),
+          numericEntities(printFlag(doc, OptionId::NumericEntities)),
+          inputXml(printFlag(doc, OptionId::InputXml)),
+          punctuationWrap(printFlag(doc, OptionId::PunctuationWrap)) {}
+};
+
+// printChar with the rules of the run it belongs to.
+void printCharWith(Document& doc, CharRules& rules, Char c, PrintMode mode);
+
+// Printable ASCII other than the markup characters and the space: written as it is in
+// every mode and every encoding.
+inline bool isPlainAscii(Char c) {
+    return c > ' ' && c < 127 && c != '<' && c != '>' && c != '&' && c != '"' && c != '\'';
+}
+
+}  // namespace vorl

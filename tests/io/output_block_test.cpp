@@ -1,0 +1,90 @@
+#include "lib/io/output_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/io/bytes.h"
+#include "lib/io/output_stream.h"
+
+namespace vorl {
+namespace {
+
+// A text that touches every way a character can be written: plain ASCII, line ends and
+// carriage returns, ISO-2022 escapes with shifted runs (the last one left open), Latin-1 and the specials of
+// the 8-bit tables, a Big5-sized code, astral and non-characters, values beyond Unicode.
+std::vector<Char> chars(std::u32string_view text) { return std::vector<Char>(text.begin(), text.end()); }
+
+const std::vector<Char> kMixed =
+    chars(std::u32string(U"ab c\n\r\nd\x1B$Bx\u00B1y\x1B(Bz \u00E9\u00A0\u20AC\u0152\u2013\u4E00") +
+          std::u32string{0xA15D, 0x1F600, 0xFFFE, 0x110000, 0x80000000, '\n', 0x7F, 0, 0x1B, '$', 'B', 'q', 0xB0, 0xA1});
+
+struct Written {
+    std::string bytes;
+    std::int32_t decoderState = 0;
+};
+
+template <typename Write>
+Written writeWith(CharEncoding encoding, int newline, Write write) {
+    ByteBuffer buffer;
+    OutputStream* stream = newBufferOutputStream(buffer, encoding, newline);
+    write(*stream);
+    Written out{std::string(reinterpret_cast<const char*>(buffer.bytes), buffer.size), stream->decoderState};
+    releaseOutputStream(stream);
+    releaseByteBuffer(buffer);
+    return out;
+}
+
+TEST(OutputBlock, WritesWhatOneCharacterWriteAtATimeWrites) {
+    for (int encoding = 0; encoding <= 13; ++encoding) {
+        for (int newline = 0; newline <= 2; ++newline) {
+            SCOPED_TRACE(testing::Message() << "encoding " << encoding << " newline " << newline);
+            const auto e = static_cast<CharEncoding>(encoding);
+            const Written expected = writeWith(e, newline, [](OutputStream& s) {
+                for (Char c : kMixed) writeChar(c, s);
+                for (int i = 0; i < 3; ++i) writeChar(' ', s);
+            });
+            const Written written = writeWith(e, newline, [](OutputStream& s) {
+                // Split in two so that a block ends inside the ISO-2022 shifted run and
+                // the next block must carry the shift state on.
+                writeChars(kMixed.data(), 11, s);
+                writeChars(kMixed.data() + 11, static_cast<std::uint32_t>(kMixed.size() - 11), s);
+                writeSpaces(3, s);
+            });
+            EXPECT_EQ(written.bytes, expected.bytes);
+            EXPECT_EQ(written.decoderState, expected.decoderState);
+        }
+    }
+}
+
+TEST(OutputBlock, NothingToWriteWritesNothing) {
+    const Written written = writeWith(CharEncoding::Utf16, 1, [](OutputStream& s) {
+        writeChars(nullptr, 0, s);
+        writeSpaces(0, s);
+    });
+    EXPECT_EQ(written.bytes, "");
+}
+
+TEST(OutputBlock, GoesThroughTheStreamsOwnFileSink) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    OutputStream* stream = newFileOutputStream(file, CharEncoding::Utf8, 1);
+    stream->keepFileOpen = true;
+    writeChar('<', *stream);
+    const std::vector<Char> text = chars(U"p\u00E9\n");
+    writeChars(text.data(), static_cast<std::uint32_t>(text.size()), *stream);
+    writeSpaces(2, *stream);
+    writeChar('>', *stream);
+    releaseOutputStream(stream);
+    std::rewind(file);
+    char bytes[32] = {};
+    const std::size_t n = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(bytes, n), "<p\xC3\xA9\r\n  >");
+}
+
+}  // namespace
+}  // namespace vorl
