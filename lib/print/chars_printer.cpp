@@ -1,14 +1,15 @@
 // Characters and text runs: escaping of markup characters, no-break spaces, named and
 // numeric references for characters the output encoding cannot carry, and the wrap
 // points at spaces and at punctuation.
-#include <cstdio>
 
 #include "lib/dict/entities.h"
 #include "lib/dict/versions.h"
 #include "lib/document/document.h"
+#include "lib/document/memory.h"
 #include "lib/document/options.h"
 #include "lib/print/line_buffer.h"
 #include "lib/print/markup_printer.h"
+#include "lib/print/print_support.h"
 #include "lib/scan/node.h"
 
 namespace vorl {
@@ -21,38 +22,19 @@ constexpr Char kLineFeed = 10;
 constexpr Char kCarriageReturn = 13;
 constexpr Char kNoBreakSpace = 0xA0;
 
-std::uint64_t optionNumber(const Document& doc, OptionId id) { return doc.optionValues[int(id)].number; }
-
-// The options that decide how a character is written, read once for a whole run: none of
-// them changes while a run is printed.
-struct CharRules {
-    CharEncoding encoding;
-    bool quoteAmpersand;
-    bool quoteMarks;
-    bool quoteNbsp;
-    bool numericEntities;
-    bool inputXml;
-    bool punctuationWrap;
-    const char* noBreakSpace;
-    // The document's version, for names of references; found on first use.
-    bool versionKnown = false;
-    VersionMask version = 0;
-
-    explicit CharRules(const Document& doc)
-        : encoding(static_cast<CharEncoding>(optionNumber(doc, OptionId::OutputEncoding))),
-          quoteAmpersand(optionNumber(doc, OptionId::QuoteAmpersand) != 0),
-          quoteMarks(optionNumber(doc, OptionId::QuoteMarks) != 0),
-          quoteNbsp(optionNumber(doc, OptionId::QuoteNbsp) != 0),
-          numericEntities(optionNumber(doc, OptionId::NumericEntities) != 0),
-          inputXml(optionNumber(doc, OptionId::InputXml) != 0),
-          punctuationWrap(optionNumber(doc, OptionId::PunctuationWrap) != 0),
-          noBreakSpace(numericEntities || inputXml ? "&#160;" : "&nbsp;") {}
-};
-
+// "&#" c ";" with c in decimal.
 void addNumericReference(Document& doc, Char c) {
     char text[16];
-    std::snprintf(text, sizeof text, "&#%u;", static_cast<unsigned>(c));
-    addAscii(doc, text);
+    char* end = text + sizeof text;
+    char* at = end;
+    *--at = ';';
+    do {
+        *--at = static_cast<char>('0' + c % 10);
+        c /= 10;
+    } while (c != 0);
+    *--at = '#';
+    *--at = '&';
+    appendAscii(doc, doc.printState, at, static_cast<std::uint32_t>(end - at));
 }
 
 // A named reference when the document's version knows a name for the character (and
@@ -64,13 +46,19 @@ void addReference(Document& doc, CharRules& rules, Char c) {
             rules.versionKnown = true;
         }
         if (const char* name = entityNameFor(c, rules.version)) {
-            addChar(doc, '&');
-            addAscii(doc, name);
-            addChar(doc, ';');
+            LineBuffer& line = doc.printState;
+            appendToLine(doc, line, '&');
+            appendAscii(doc, line, name, static_cast<std::uint32_t>(stringLength(name)));
+            appendToLine(doc, line, ';');
             return;
         }
     }
     addNumericReference(doc, c);
+}
+
+void appendNoBreakSpace(Document& doc, const CharRules& rules) {
+    if (rules.numericEntities || rules.inputXml) appendLiteral(doc, doc.printState, "&#160;");
+    else appendLiteral(doc, doc.printState, "&nbsp;");
 }
 
 // The escapes of the markup characters; false when the character goes on to the
@@ -78,28 +66,28 @@ void addReference(Document& doc, CharRules& rules, Char c) {
 bool addMarkupEscape(Document& doc, const CharRules& rules, Char c) {
     switch (c) {
         case '<':
-            addAscii(doc, "&lt;");
+            appendLiteral(doc, doc.printState, "&lt;");
             return true;
         case '>':
-            addAscii(doc, "&gt;");
+            appendLiteral(doc, doc.printState, "&gt;");
             return true;
         case '&':
             if (!rules.quoteAmpersand) return false;
-            addAscii(doc, "&amp;");
+            appendLiteral(doc, doc.printState, "&amp;");
             return true;
         case '"':
             if (!rules.quoteMarks) return false;
-            addAscii(doc, "&quot;");
+            appendLiteral(doc, doc.printState, "&quot;");
             return true;
         case '\'':
             if (!rules.quoteMarks) return false;
-            addAscii(doc, "&#39;");
+            appendLiteral(doc, doc.printState, "&#39;");
             return true;
         case kNoBreakSpace:
             // Raw output carries every byte as it is. Without quote-nbsp the character goes
             // on to the encoding rules, which keep it wherever the encoding can carry it.
             if (rules.encoding == CharEncoding::Raw || !rules.quoteNbsp) return false;
-            addAscii(doc, rules.noBreakSpace);
+            appendNoBreakSpace(doc, rules);
             return true;
         default:
             return false;
@@ -111,11 +99,7 @@ void setPunctuationWrapPoint(LineBuffer& line, int wrapClass) {
     else if (wrapClass == 2) line.wrapPoint = line.length + 1;
 }
 
-// Printable ASCII other than the markup characters and the space is written as it is in
-// every mode and every encoding.
-bool isPlainAscii(Char c) {
-    return c > kSpace && c < 127 && c != '<' && c != '>' && c != '&' && c != '"' && c != '\'';
-}
+}  // namespace
 
 void printCharWith(Document& doc, CharRules& rules, Char c, PrintMode mode) {
     LineBuffer& line = doc.printState;
@@ -125,7 +109,7 @@ void printCharWith(Document& doc, CharRules& rules, Char c, PrintMode mode) {
     }
     if (c == kSpace && (mode & (ModePreformatted | ModeComment | ModeAttrValue | ModeCdata)) == 0) {
         if ((mode & ModeNoWrap) != 0) {
-            addAscii(doc, rules.noBreakSpace);
+            appendNoBreakSpace(doc, rules);
             return;
         }
         // The space becomes the first character after the wrap point, where a wrap drops it.
@@ -176,11 +160,49 @@ void printCharWith(Document& doc, CharRules& rules, Char c, PrintMode mode) {
     appendToLine(doc, line, c);
 }
 
+namespace {
+
 bool isLineSpace(unsigned char byte) { return byte == kSpace || byte == kTab || byte == kCarriageReturn; }
 
 // Skips up to `limit` spaces, tabs and carriage returns from `at`, never past `end`.
 std::uint32_t skipLineSpace(const char* run, std::uint32_t at, std::uint32_t end, std::uint32_t limit) {
     for (std::uint32_t n = 0; at < end && n < limit && isLineSpace(static_cast<unsigned char>(run[at])); ++n) ++at;
+    return at;
+}
+
+// What printCharWith does with a space in a mode: appends it as it is, makes it the start
+// of a wrap point and appends it, or (no-wrap text) writes an entity instead.
+enum class SpaceRule { Append, MarkWrap, Entity };
+
+SpaceRule spaceRule(PrintMode mode) {
+    if ((mode & (ModePreformatted | ModeComment | ModeAttrValue | ModeCdata)) != 0) return SpaceRule::Append;
+    return (mode & ModeNoWrap) != 0 ? SpaceRule::Entity : SpaceRule::MarkWrap;
+}
+
+// Appends bytes[at .. stop) while they are plain ASCII or spaces that need no entity;
+// returns the index of the first byte that needs the full character rules.
+std::uint32_t appendPlain(Document& doc, LineBuffer& line, const unsigned char* bytes, std::uint32_t at,
+                          std::uint32_t stop, SpaceRule spaces) {
+    for (; at < stop; ++at) {
+        const Char c = bytes[at];
+        if (!isPlainAscii(c)) {
+            if (c != kSpace || spaces == SpaceRule::Entity) break;
+            if (spaces == SpaceRule::MarkWrap) line.wrapPoint = line.length;
+        }
+        appendToLine(doc, line, c);
+    }
+    return at;
+}
+
+// The same for copied content (comments, script, style), where every ASCII character but
+// the line feed is appended unchanged.
+std::uint32_t appendCopied(Document& doc, LineBuffer& line, const unsigned char* bytes, std::uint32_t at,
+                           std::uint32_t stop) {
+    for (; at < stop; ++at) {
+        const Char c = bytes[at];
+        if (c >= 0x80 || c == kLineFeed) break;
+        appendToLine(doc, line, c);
+    }
     return at;
 }
 
@@ -209,15 +231,28 @@ void printText(Document& doc, PrintMode mode, std::uint32_t indent, const Node* 
     }
 
     CharRules rules(doc);
-    const LineBuffer& line = doc.printState;
+    LineBuffer& line = doc.printState;
     // Nothing in a run changes the margin, so it is read once.
     const std::uint64_t margin = wrapMargin(doc);
+    const bool copied = (mode & (ModeComment | ModeCdata)) != 0;
+    const SpaceRule spaces = spaceRule(mode);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(run);
     while (at < end) {
+        // While the line fits, the overflow test before each character cannot succeed
+        // until `room` more characters have been appended: a stretch of characters that
+        // need nothing but appending goes in without any test.
+        std::uint64_t lineIndent = line.indents[0].spaces > 0 ? std::uint64_t(line.indents[0].spaces) : 0;
+        if (line.length + lineIndent < margin) {
+            const std::uint64_t room = margin - lineIndent - line.length;
+            const std::uint32_t stop = room < end - at ? at + static_cast<std::uint32_t>(room) : end;
+            at = copied ? appendCopied(doc, line, bytes, at, stop) : appendPlain(doc, line, bytes, at, stop, spaces);
+            if (at == end) break;
+        }
         // The overflow test of wrapLineIfFull, made here first so that the common case
         // costs no call.
-        std::uint64_t lineIndent = line.indents[0].spaces > 0 ? std::uint64_t(line.indents[0].spaces) : 0;
+        lineIndent = line.indents[0].spaces > 0 ? std::uint64_t(line.indents[0].spaces) : 0;
         if (line.length + lineIndent >= margin) wrapLineIfFull(doc, indent);
-        auto first = static_cast<unsigned char>(run[at]);
+        auto first = bytes[at];
         if (first == kLineFeed) {
             flushLine(doc, indent);
             ++at;
@@ -227,7 +262,7 @@ void printText(Document& doc, PrintMode mode, std::uint32_t indent, const Node* 
         Char c = first;
         std::uint32_t step = 1;
         if (first >= 0x80) {
-            step += static_cast<std::uint32_t>(decodeUtf8FromString(reinterpret_cast<const unsigned char*>(run + at), c));
+            step += static_cast<std::uint32_t>(decodeUtf8FromString(bytes + at, c));
             if (step > end - at) step = end - at;  // a sequence cut off by the end of the run
         }
         printCharWith(doc, rules, c, mode);
