@@ -9,6 +9,7 @@
 #include "lib/parse/xml_builder.h"
 #include "lib/print/line_buffer.h"
 #include "lib/print/markup_printer.h"
+#include "lib/print/print_support.h"
 #include "lib/print/tree_printer.h"
 #include "lib/scan/node.h"
 
@@ -21,10 +22,10 @@ constexpr Char kLineFeed = 10;
 constexpr Char kDoubleQuote = 34;
 constexpr Char kSingleQuote = 39;
 
-bool option(const Document& doc, OptionId id) { return getOptionBool(doc, id); }
+bool option(const Document& doc, OptionId id) { return printFlag(doc, id); }
 
 std::uint32_t optionValue(const Document& doc, OptionId id) {
-    return static_cast<std::uint32_t>(optionInt(doc, id));
+    return static_cast<std::uint32_t>(printOption(doc, id));
 }
 
 bool pureXmlOutput(const Document& doc) {
@@ -48,7 +49,16 @@ void forEachChar(const char* text, Each each) {
 }
 
 void addName(Document& doc, const char* name, bool upper) {
-    forEachChar(name, [&](Char c) { addChar(doc, upper ? upperAscii(c) : c); });
+    if (name == nullptr) return;
+    LineBuffer& line = doc.printState;
+    const auto* at = reinterpret_cast<const unsigned char*>(name);
+    while (*at != 0) {
+        Char c = *at;
+        int extra = 0;
+        if (c >= 0x80) extra = decodeUtf8FromString(at, c);
+        appendToLine(doc, line, upper ? upperAscii(c) : c);
+        at += 1 + extra;
+    }
 }
 
 std::uint32_t charCount(const char* text) {
@@ -71,6 +81,8 @@ bool isNeverWrapped(const char* name) {
 bool attributeIsWrappable(Document& doc, const AttrValue* attribute) {
     if (option(doc, OptionId::OutputXml) || option(doc, OptionId::OutputXhtml)) return false;
     if (attribute->def == nullptr) return false;
+    // Neither kind of value may break: no need to tell them apart.
+    if (!option(doc, OptionId::WrapScriptLiterals) && !option(doc, OptionId::WrapAttributes)) return false;
     if (isScriptAttribute(doc, attribute->name)) return option(doc, OptionId::WrapScriptLiterals);
     return !isNeverWrapped(attribute->name) && option(doc, OptionId::WrapAttributes);
 }
@@ -88,16 +100,16 @@ void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int 
     if (!wrappable) mode |= ModePreformatted;
     if (value != nullptr && startsServerCode(value)) mode |= ModeCdata;
 
-    addChar(doc, '=');
+    LineBuffer& line = doc.printState;
+    appendToLine(doc, line, '=');
     // Outside pure XML a long line may break between the equals sign and the quote.
     if (!pureXmlOutput(doc)) {
         setWrapPoint(doc, indent);
         wrapLineIfFull(doc, indent);
     }
-    addChar(doc, q);
+    appendToLine(doc, line, q);
 
     if (value != nullptr) {
-        LineBuffer& line = doc.printState;
         bool tracksLiterals = isEvent && option(doc, OptionId::WrapScriptLiterals);
         bool quoteMarks = option(doc, OptionId::QuoteMarks);
         auto valueStart = static_cast<std::int32_t>(line.length);
@@ -111,7 +123,21 @@ void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int 
         std::uint32_t safeWrapPoint = line.wrapPoint;
         bool wrapPointInLiteral = false;
 
-        forEachChar(value, [&](Char c) {
+        CharRules rules(doc);
+        const auto* at = reinterpret_cast<const unsigned char*>(value);
+        while (*at != 0) {
+            // Plain characters, and spaces where the value may not break, need none of the
+            // tests below.
+            const Char first = *at;
+            if (first != q && (isPlainAscii(first) || (first == kSpace && !wrappable))) {
+                appendToLine(doc, line, first);
+                ++at;
+                continue;
+            }
+            Char c = first;
+            int extra = 0;
+            if (c >= 0x80) extra = decodeUtf8FromString(at, c);
+            at += 1 + extra;
             if (wrappable && c == kSpace) {
                 if (setAttrWrapPoint(doc, indent, valueStart, stringStart)) {
                     wrapPointInLiteral = stringStart >= 0;
@@ -125,14 +151,15 @@ void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int 
             }
             if (c == q) {
                 // The value's own quote character must never close it early.
-                addAscii(doc, q == kDoubleQuote ? "&quot;" : "&#39;");
+                if (q == kDoubleQuote) appendLiteral(doc, line, "&quot;");
+                else appendLiteral(doc, line, "&#39;");
             } else if (c == kDoubleQuote) {
-                if (quoteMarks) addAscii(doc, "&quot;");
-                else addChar(doc, c);
+                if (quoteMarks) appendLiteral(doc, line, "&quot;");
+                else appendToLine(doc, line, c);
                 if (q == kSingleQuote && tracksLiterals) stringStart = toggleStringStart(doc);
             } else if (c == kSingleQuote) {
-                if (quoteMarks) addAscii(doc, "&#39;");
-                else addChar(doc, c);
+                if (quoteMarks) appendLiteral(doc, line, "&#39;");
+                else appendToLine(doc, line, c);
                 if (q == kDoubleQuote && tracksLiterals) stringStart = toggleStringStart(doc);
             } else if (c == kLineFeed) {
                 // A line that continues a string literal starts in column 0.
@@ -140,15 +167,15 @@ void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int 
                 wrapPointInLiteral = false;
                 safeWrapPoint = 0;
             } else {
-                printChar(doc, c, mode);
+                printCharWith(doc, rules, c, mode);
             }
-        });
+        }
 
         if (wrapPointInLiteral) line.wrapPoint = safeWrapPoint;
         line.indents[line.indentSlot].attrValueStart = -1;
         line.indents[line.indentSlot].stringStart = -1;
     }
-    addChar(doc, q);
+    appendToLine(doc, line, q);
 }
 
 void printAttribute(Document& doc, std::uint32_t indent, Node* node, AttrValue* attribute) {
@@ -165,9 +192,9 @@ void printAttribute(Document& doc, std::uint32_t indent, Node* node, AttrValue* 
 
     LineBuffer& line = doc.printState;
     if (first) {
-        if (line.length > 0) addChar(doc, kSpace);
+        if (line.length > 0) appendToLine(doc, line, kSpace);
     } else if (setWrapPoint(doc, indent)) {
-        if (line.length > 0) addChar(doc, kSpace);
+        if (line.length > 0) appendToLine(doc, line, kSpace);
     } else {
         flushLine(doc, indent + extra);
     }
@@ -207,14 +234,18 @@ void printAttributes(Document& doc, std::uint32_t indent, Node* node) {
 }
 
 void printTag(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
-    addChar(doc, '<');
-    if (node->kind == NodeKind::EndTag) addChar(doc, '/');
+    LineBuffer& line = doc.printState;
+    appendToLine(doc, line, '<');
+    if (node->kind == NodeKind::EndTag) appendToLine(doc, line, '/');
     addName(doc, node->elementName, option(doc, OptionId::UppercaseTags));
     printAttributes(doc, indent, node);
 
     bool xmlSyntax = option(doc, OptionId::OutputXml) || option(doc, OptionId::OutputXhtml);
-    if (xmlSyntax && (node->kind == NodeKind::EmptyElementTag || isEmptyElement(node))) addAscii(doc, " /");
-    addChar(doc, '>');
+    if (xmlSyntax && (node->kind == NodeKind::EmptyElementTag || isEmptyElement(node))) {
+        appendToLine(doc, line, ' ');
+        appendToLine(doc, line, '/');
+    }
+    appendToLine(doc, line, '>');
 
     if ((node->kind == NodeKind::EmptyElementTag && !option(doc, OptionId::OutputXhtml)) ||
         (mode & ModePreformatted) != 0)
@@ -224,7 +255,7 @@ void printTag(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
     bool isBr = hasTagId(node, TagId::Br);
     if (fitsLine(doc, indent)) {
         if ((mode & ModeNoWrap) != 0 || (isInline(node) && !isBr)) return;
-        if (followsSpace(doc, node)) doc.printState.wrapPoint = doc.printState.length;
+        if (followsSpace(doc, node)) line.wrapPoint = line.length;
     } else if ((mode & ModeNoWrap) != 0 || isBr || followsSpace(doc, node)) {
         // Breaking here adds no white space the source did not have.
         flushLineIfPending(doc, indent);
@@ -232,9 +263,11 @@ void printTag(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
 }
 
 void printEndTag(Document& doc, const Node* node) {
-    addAscii(doc, "</");
+    LineBuffer& line = doc.printState;
+    appendToLine(doc, line, '<');
+    appendToLine(doc, line, '/');
     addName(doc, node->elementName, option(doc, OptionId::UppercaseTags));
-    addChar(doc, '>');
+    appendToLine(doc, line, '>');
 }
 
 std::uint32_t attrIndentWidth(Document& doc, const Node* node) {

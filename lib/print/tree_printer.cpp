@@ -13,19 +13,20 @@
 #include "lib/io/charsets.h"
 #include "lib/print/line_buffer.h"
 #include "lib/print/markup_printer.h"
+#include "lib/print/print_support.h"
 #include "lib/scan/node.h"
 
 namespace vorl {
 
 namespace {
 
-bool option(const Document& doc, OptionId id) { return getOptionBool(doc, id); }
+bool option(const Document& doc, OptionId id) { return printFlag(doc, id); }
 
 std::uint32_t indentStep(const Document& doc) {
-    return static_cast<std::uint32_t>(optionInt(doc, OptionId::IndentSpaces));
+    return static_cast<std::uint32_t>(printOption(doc, OptionId::IndentSpaces));
 }
 
-std::uint64_t indentMode(const Document& doc) { return optionInt(doc, OptionId::Indent); }
+std::uint64_t indentMode(const Document& doc) { return printOption(doc, OptionId::Indent); }
 
 bool hasTagId(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
 

@@ -8,6 +8,7 @@
 #include "lib/document/options.h"
 #include "lib/parse/xml_builder.h"
 #include "lib/print/markup_printer.h"
+#include "lib/print/print_support.h"
 #include "lib/print/tree_printer.h"
 #include "lib/scan/node.h"
 
@@ -30,7 +31,7 @@ void printXmlElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* 
         inner = 0;
         mixed = false;
     } else {
-        inner = mixed ? indent : indent + static_cast<std::uint32_t>(optionInt(doc, OptionId::IndentSpaces));
+        inner = mixed ? indent : indent + static_cast<std::uint32_t>(printOption(doc, OptionId::IndentSpaces));
     }
     printTag(doc, mode, indent, node);
     const bool ownLines = !mixed && node->firstChild != nullptr;
