@@ -39,11 +39,18 @@ bool endsAncestor(const Node* element, const Node* endTag) { return hasAncestorT
 }  // namespace
 
 void relocateBeforeTable(Document&, Node* element, Node* token) {
-    Node* table = element->parent;
-    while (table != nullptr && !isTag(table, TagId::Table)) table = table->parent;
-    if (table != nullptr) insertBefore(table, token);
-    else if (element->parent != nullptr) insertBefore(element->parent, token);
-    else insertBefore(element, token);
+    Node* target = element->parent;
+    while (target != nullptr && !isTag(target, TagId::Table)) target = target->parent;
+    if (target == nullptr) {
+        // A row or row group outside any table (moved out of noframes, say): the content goes
+        // before its parent, but never out of the body or the document.
+        Node* parent = element->parent;
+        const bool parentHolds = parent != nullptr && parent->kind != NodeKind::Root &&
+                                 !hasBits(parent, Structure) && parent->parent != nullptr;
+        target = parentHolds ? parent : element;
+    }
+    if (target->parent != nullptr) insertBefore(target, token);
+    else appendChild(element, token);
 }
 
 void fillEmptyRow(Document& doc, Node* row) {

@@ -194,5 +194,18 @@ TEST_F(BuilderTest, TablesNestedAHundredThousandDeep) {
     EXPECT_EQ(parsed.doc->warningCount, 2u * kLevels);
 }
 
+
+// Row groups that noframes moved out into the body stand in no table: what they cannot
+// hold is moved before them and stays in the body, never before the body or the document.
+TEST_F(BuilderTest, ContentOfRowGroupsOutsideATableStaysInTheBody) {
+    parseContent("<ol><noframes><thead><pre>a<tfoot><pre>b<tbody>c<img alt=\"i\" src=\"i.png\">");
+    EXPECT_EQ(body(), lines({"<pre>", "  \"a\"", "<pre>", "  \"b\"", "\"c\"", "<img alt=\"i\" src=\"i.png\">"}));
+    // The document holds its type declaration and html, nothing beside them.
+    ASSERT_NE(parsed.doc->root.firstChild, nullptr);
+    EXPECT_EQ(parsed.doc->root.firstChild->kind, NodeKind::Doctype);
+    EXPECT_EQ(parsed.doc->root.firstChild->next, findHtml(*parsed.doc));
+    EXPECT_EQ(parsed.doc->root.lastChild, findHtml(*parsed.doc));
+}
+
 }  // namespace
 }  // namespace vorl
