@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ using testing_support::BuildCase;
 using testing_support::BuildCases;
 using testing_support::BuilderTest;
 using testing_support::lines;
+using testing_support::ParsedDocument;
 
 class Inline : public BuildCases {};
 TEST_P(Inline, TreeAndMessages) { check(); }
@@ -383,6 +386,41 @@ INSTANTIATE_TEST_SUITE_P(Builders, ReopenedAroundHandedBack, ::testing::ValuesIn
     for (const char* p = info.param.label; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 });
+
+
+// Tag soup: documents made of random start, end and self-closing tags of the elements with
+// the most repairs, with text between. Each must be built, without hanging, into a sound
+// tree (and, under the sanitizers, without a token lost or freed twice).
+TEST_F(BuilderTest, TagSoupAlwaysGivesASoundTree) {
+    static const char* const kTags[] = {
+        "a", "b", "i", "font", "p", "div", "ul", "li", "dl", "dt", "dd", "table", "tr", "td", "th", "tbody",
+        "thead", "caption", "colgroup", "col", "form", "input", "select", "option", "optgroup", "textarea",
+        "pre", "xmp", "h1", "h2", "hr", "br", "center", "span", "object", "param", "map", "area", "script",
+        "style", "title", "meta", "head", "body", "html", "frameset", "frame", "noframes", "address", "q",
+        "ins", "noscript", "button", "img", "nobr", "zz", "dir", "sub", "big", "em"};
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int document = 0; document < 2000; ++document) {
+        std::string input;
+        for (std::uint32_t unit = next(150); unit > 0; --unit) {
+            const char* tag = kTags[next(std::size(kTags))];
+            switch (next(10)) {
+            case 0: case 1: case 2: input += std::string("<") + tag + ">"; break;
+            case 3: input += std::string("<") + tag + " class=\"c\">"; break;
+            case 4: case 5: case 6: input += std::string("</") + tag + ">"; break;
+            case 7: input += std::string("<") + tag + "/>"; break;
+            default: input += next(2) != 0 ? "x " : " y"; break;
+            }
+        }
+        ParsedDocument soup;
+        soup.setOptions({{OptionId::ShowWarnings, 0}, {OptionId::ShowErrors, 0}});
+        soup.parse(input);
+        ASSERT_TRUE(checkTreeIntegrity(*soup.doc)) << input;
+    }
+}
 
 // --- Deep input ------------------------------------------------------------------
 
