@@ -148,38 +148,6 @@ void openShortcutIfPossible(InputStream& stream) {
     }
 }
 
-inline bool inRange(unsigned char b, unsigned char low, unsigned char high) {
-    return b >= low && b <= high;
-}
-
-// A whole, valid UTF-8 sequence of two to four bytes inside the window: its value and
-// length, or 0 when the full decoder must look at it (invalid, cut short, or ending the
-// window).
-Char validUtf8InWindow(const unsigned char* p, const unsigned char* end, int& length) {
-    unsigned char b = p[0];
-    std::ptrdiff_t room = end - p;
-    if (b >= 0xC2 && b <= 0xDF) {
-        if (room < 2 || !inRange(p[1], 0x80, 0xBF)) return 0;
-        length = 2;
-        return (Char{b} & 0x1F) << 6 | (p[1] & 0x3F);
-    }
-    if (b >= 0xE0 && b <= 0xEF) {
-        if (room < 3 || !inRange(p[1], b == 0xE0 ? 0xA0 : 0x80, 0xBF) || !inRange(p[2], 0x80, 0xBF)) return 0;
-        Char value = (Char{b} & 0x0F) << 12 | Char{p[1] & 0x3Fu} << 6 | (p[2] & 0x3F);
-        if (value == 0xFFFE || value == 0xFFFF) return 0;
-        length = 3;
-        return value;
-    }
-    if (b >= 0xF0 && b <= 0xF4) {
-        unsigned char low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
-        if (room < 4 || !inRange(p[1], low, high) || !inRange(p[2], 0x80, 0xBF) || !inRange(p[3], 0x80, 0xBF))
-            return 0;
-        length = 4;
-        return (Char{b} & 0x07) << 18 | Char{p[1] & 0x3Fu} << 12 | Char{p[2] & 0x3Fu} << 6 | (p[3] & 0x3F);
-    }
-    return 0;
-}
-
 // What the full steps would give for a line end, a valid UTF-8 sequence or a Big5 or
 // Shift_JIS pair in the window, without the per-byte calls into the source (the map of
 // the window has every single byte that needs nothing else). EndOfInput when the full
@@ -199,7 +167,7 @@ Char readCommonFromWindow(InputStream& stream) {
     int length = 0;
     switch (stream.encoding) {
         case CharEncoding::Utf8:
-            c = validUtf8InWindow(p, stream.fastEnd, length);
+            c = windowUtf8Sequence(p, stream.fastEnd, length);
             break;
         case CharEncoding::Big5:
         case CharEncoding::ShiftJis:  // its single-byte katakana are in the map

@@ -3,6 +3,7 @@
 // dropped, undecodable input reported, and the line and column of the next character.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -63,6 +64,56 @@ Char readCharSlow(InputStream& stream);
 void ungetChar(Char c, InputStream& stream);
 // True once the source can give no more bytes and nothing read ahead waits.
 bool isInputEnd(InputStream& stream);
+
+// --- Reading many characters at once ----------------------------------------
+// A reader that takes a run of characters looks at the window's bytes itself, from
+// `fastNext` to `fastEnd` (empty while the window is closed). It may take exactly what
+// readChar would deliver for those bytes one at a time with no other effect: printable
+// ASCII bytes (32 to 127, one column each), line feeds and carriage return + line feed
+// pairs (one line end each), and in UTF-8 input the whole sequences that
+// `windowUtf8Sequence` accepts (one column each). It then hands the stream the position
+// after what it took with `advanceWindow`.
+
+// The value and length of a whole, valid UTF-8 sequence of two to four bytes at `p`, or 0
+// when the full decoder must look at it (invalid, cut short by `end`, or a noncharacter
+// that the text buffer would not take back as it is).
+inline Char windowUtf8Sequence(const unsigned char* p, const unsigned char* end, int& length) {
+    const unsigned char b = p[0];
+    const std::ptrdiff_t room = end - p;
+    auto continuation = [](unsigned char c, unsigned char low, unsigned char high) { return c >= low && c <= high; };
+    if (b >= 0xC2 && b <= 0xDF) {
+        if (room < 2 || !continuation(p[1], 0x80, 0xBF)) return 0;
+        length = 2;
+        return (Char{b} & 0x1F) << 6 | (p[1] & 0x3F);
+    }
+    if (b >= 0xE0 && b <= 0xEF) {
+        if (room < 3 || !continuation(p[1], b == 0xE0 ? 0xA0 : 0x80, 0xBF) || !continuation(p[2], 0x80, 0xBF))
+            return 0;
+        const Char value = (Char{b} & 0x0F) << 12 | Char{p[1] & 0x3Fu} << 6 | (p[2] & 0x3F);
+        if (value == 0xFFFE || value == 0xFFFF) return 0;
+        length = 3;
+        return value;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        const unsigned char low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+        if (room < 4 || !continuation(p[1], low, high) || !continuation(p[2], 0x80, 0xBF) ||
+            !continuation(p[3], 0x80, 0xBF))
+            return 0;
+        length = 4;
+        return (Char{b} & 0x07) << 18 | Char{p[1] & 0x3Fu} << 12 | Char{p[2] & 0x3Fu} << 6 | (p[3] & 0x3F);
+    }
+    return 0;
+}
+
+// Records that the bytes up to `to` were taken: the stream's next character is then at
+// `line` and `column`, and `lastColumn` is the column before the last character taken.
+inline void advanceWindow(InputStream& stream, const unsigned char* to, std::int32_t line, std::int32_t column,
+                          std::int32_t lastColumn) {
+    stream.fastNext = to;
+    stream.line = line;
+    stream.column = column;
+    stream.lastColumn = lastColumn;
+}
 
 // The next character, or EndOfInput.
 inline Char readChar(InputStream& stream) {

@@ -13,9 +13,14 @@ namespace vorl {
 
 namespace {
 
-// Makes room for `extra` more bytes while keeping the capacity above the used length
-// plus 2, so the terminating NUL (and one byte of slack) always fits. Growth doubles,
-// which keeps the total cost of appending linear in the text's length.
+void appendBytes(Scanner& scanner, const unsigned char* bytes, std::uint32_t count) {
+    reserveText(scanner, count);
+    for (std::uint32_t i = 0; i < count; ++i) scanner.text[scanner.textLength++] = static_cast<char>(bytes[i]);
+    scanner.text[scanner.textLength] = '\0';
+}
+
+}  // namespace
+
 void reserveText(Scanner& scanner, std::uint32_t extra) {
     const std::uint64_t needed = std::uint64_t{scanner.textLength} + extra + 2;
     if (scanner.text != nullptr && scanner.textCapacity > needed) return;
@@ -28,14 +33,6 @@ void reserveText(Scanner& scanner, std::uint32_t extra) {
     clearMemory(scanner.text + oldCapacity, static_cast<std::size_t>(capacity - oldCapacity));
     scanner.textCapacity = static_cast<std::uint32_t>(capacity);
 }
-
-void appendBytes(Scanner& scanner, const unsigned char* bytes, std::uint32_t count) {
-    reserveText(scanner, count);
-    for (std::uint32_t i = 0; i < count; ++i) scanner.text[scanner.textLength++] = static_cast<char>(bytes[i]);
-    scanner.text[scanner.textLength] = '\0';
-}
-
-}  // namespace
 
 Scanner* newScanner(Document& doc) {
     if (doc.scanner != nullptr) releaseScanner(doc);
@@ -66,15 +63,13 @@ void releaseScanner(Document& doc) {
     doc.scanner = nullptr;
 }
 
-void addCharToText(Scanner& scanner, std::uint32_t c) {
+void addWideCharToText(Scanner& scanner, std::uint32_t c) {
     // Room for the longest sequence the encoder writes (6 bytes) even when it then
     // refuses the value.
     unsigned char bytes[8];
     const unsigned char* end = encodeUtf8ToBuffer(bytes, c);
     appendBytes(scanner, bytes, static_cast<std::uint32_t>(end - bytes));
 }
-
-void addByteToText(Scanner& scanner, unsigned char byte) { appendBytes(scanner, &byte, 1); }
 
 void addStringToText(Scanner& scanner, const char* text) {
     if (text == nullptr) return;

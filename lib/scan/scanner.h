@@ -85,10 +85,30 @@ void releaseScanner(Document& doc);
 
 // The text buffer: always NUL-terminated after the last used byte, so a node's span can
 // be read up to its end without a length check.
-// Appends the UTF-8 form of a code point; one the encoder refuses becomes U+FFFD.
-void addCharToText(Scanner& scanner, std::uint32_t c);
+// Makes room for `extra` more bytes: afterwards the capacity exceeds the used length plus
+// `extra` plus 2, so the NUL and one byte of slack still fit. Growth doubles from the
+// initial size, which keeps appending linear.
+void reserveText(Scanner& scanner, std::uint32_t extra);
+// The bytes that can still be appended without growing the buffer.
+inline std::uint32_t textRoom(const Scanner& scanner) {
+    return scanner.text != nullptr && scanner.textCapacity > scanner.textLength + 3
+               ? scanner.textCapacity - scanner.textLength - 3
+               : 0;
+}
 // Appends one byte as it is (for bytes of text that is already encoded).
-void addByteToText(Scanner& scanner, unsigned char byte);
+inline void addByteToText(Scanner& scanner, unsigned char byte) {
+    if (textRoom(scanner) == 0) reserveText(scanner, 1);
+    scanner.text[scanner.textLength++] = static_cast<char>(byte);
+    scanner.text[scanner.textLength] = '\0';
+}
+// Appends the UTF-8 form of a code point; one the encoder refuses becomes U+FFFD.
+void addWideCharToText(Scanner& scanner, std::uint32_t c);
+inline void addCharToText(Scanner& scanner, std::uint32_t c) {
+    if (c < 128)
+        addByteToText(scanner, static_cast<unsigned char>(c));
+    else
+        addWideCharToText(scanner, c);
+}
 // Appends every byte of a NUL-terminated string as a code point, so bytes 128-255 widen
 // to two-byte sequences. A null string appends nothing.
 void addStringToText(Scanner& scanner, const char* text);

@@ -7,6 +7,7 @@
 // `state` and returning to the dispatcher.
 #include "lib/scan/tokenizer.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -23,21 +24,13 @@
 #include "lib/scan/char_class.h"
 #include "lib/scan/doctype.h"
 #include "lib/scan/node.h"
+#include "lib/scan/text_run.h"
 
 namespace vorl {
 
 namespace {
 
-// Appends one character to the text buffer; an ASCII character goes straight in while
-// the buffer has room (keeping its NUL and the slack the buffer promises).
-inline void appendChar(Scanner& scanner, Char c) {
-    if (c < 128 && scanner.textLength + 3 < scanner.textCapacity) {
-        scanner.text[scanner.textLength++] = static_cast<char>(c);
-        scanner.text[scanner.textLength] = '\0';
-    } else {
-        addCharToText(scanner, c);
-    }
-}
+inline void appendChar(Scanner& scanner, Char c) { addCharToText(scanner, c); }
 
 // Gives a character back to the input and puts the column where it was before that
 // character was read. The stream itself restores only one step of column, which is not
@@ -61,6 +54,31 @@ constexpr auto kContentActions = [] {
     table.action[static_cast<unsigned char>('&')] = ContentAction::Ampersand;
     return table;
 }();
+
+// How a byte stands in a run of text: printable ASCII other than "<" (markup) and "&" (a
+// reference) is taken as it is, the space collapses with a space before it, and
+// everything else ends the run of words.
+constexpr unsigned char kStopsTextRun = 0;
+constexpr unsigned char kWordInText = 1;
+constexpr unsigned char kSpaceInText = 2;
+constexpr std::array<unsigned char, 256> kTextByteKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (int b = 33; b < 128; ++b) kinds[b] = kWordInText;
+    kinds['<'] = kinds['&'] = kStopsTextRun;
+    kinds[' '] = kSpaceInText;
+    return kinds;
+}();
+// Script and style content: everything up to a "<", which may start the element's end tag.
+constexpr RunMap kRawTextBytes = makeRunMap([](unsigned char b) { return b != '<'; });
+// Comment text: everything up to a "-", which may start the closing "-->".
+constexpr RunMap kCommentBytes = makeRunMap([](unsigned char b) { return b != '-'; });
+// Marked sections and server-page blocks: everything up to a "[" (which may open a CDATA
+// section) or a ">" (which may close the block).
+constexpr RunMap kBlockBytes = makeRunMap([](unsigned char b) { return b != '[' && b != '>'; });
+// HTML tag names, lower-cased as they are taken.
+constexpr RunMap kHtmlNameBytes = makeRunMap(
+    [](unsigned char b) { return (detail::kCharClasses[b] & CharClass::NameChar) != 0; },
+    [](unsigned char b) { return static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b); });
 
 bool hasAttributeNamedIgnoreCase(const Node* element, const char* name) {
     for (const AttrValue* a = element->attributes; a != nullptr; a = a->next)
@@ -96,6 +114,10 @@ private:
     bool xmlDeclaration(Node*& out);
     bool doctype(Node*& out);
 
+    // Takes the text at the head of the input's window in one go, as far as the
+    // character-by-character steps of `content` would only append it (or drop a space
+    // that collapses).
+    void takeContentRun();
     void textCharacterSeen() {
         s_.lastWasSpace = false;
         if (mode_ == TokenMode::TrimLeading) mode_ = TokenMode::Collapse;
@@ -204,8 +226,76 @@ bool TokenReader::finishBlock(Node*& out, NodeKind kind, std::uint32_t closerLen
 
 // --- Text content ------------------------------------------------------------
 
+void TokenReader::takeContentRun() {
+    const unsigned char* p = in_.fastNext;
+    const unsigned char* const end = in_.fastEnd;
+    // Leading white space in TrimLeading mode moves the token's position: that is left
+    // to the steps of `content`.
+    if (mode_ == TokenMode::TrimLeading && s_.textLength == s_.textStart &&
+        (*p == ' ' || *p == '\n' || *p == '\r'))
+        return;
+    const unsigned char* const limit = runLimit(s_, in_);
+    char* out = s_.text + s_.textLength;
+    const bool keepWhite = mode_ == TokenMode::Preformatted || mode_ == TokenMode::Literal;
+    const bool utf8 = in_.encoding == CharEncoding::Utf8;
+    std::int32_t line = in_.line;
+    std::int32_t column = in_.column;
+    std::int32_t lastColumn = in_.lastColumn;
+    bool lastWasSpace = s_.lastWasSpace;
+    bool textSeen = false;
+    while (p < limit) {
+        // Words and the single spaces between them, without a branch on which is which: a
+        // space is written and then kept only when it does not follow another one.
+        const unsigned char* const wordsStart = p;
+        for (; p < limit; ++p) {
+            const unsigned char kind = kTextByteKinds[*p];
+            if (kind == kStopsTextRun) break;
+            const bool space = kind == kSpaceInText;
+            *out = static_cast<char>(*p);
+            out += !(space && lastWasSpace) || keepWhite;
+            lastWasSpace = space;
+            textSeen |= !space;
+        }
+        if (p != wordsStart) {
+            column += static_cast<std::int32_t>(p - wordsStart);
+            lastColumn = column - 1;
+        }
+        if (p == limit) break;
+        const unsigned char b = *p;
+        if (b == '\n' || (b == '\r' && end - p >= 2 && p[1] == '\n')) {
+            if (!lastWasSpace) {
+                lastWasSpace = true;
+                *out++ = keepWhite ? '\n' : ' ';
+            } else if (keepWhite) {
+                *out++ = '\n';
+            }
+            p += b == '\r' ? 2 : 1;
+            ++line;
+            lastColumn = column;
+            column = 1;
+            continue;
+        }
+        int length = 0;
+        if (b < 128 || !utf8) break;
+        const Char c = windowUtf8Sequence(p, end, length);
+        if (c == 0 || limit - p < length || (c == 0xA0 && mode_ == TokenMode::Preformatted)) break;
+        for (int i = 0; i < length; ++i) *out++ = static_cast<char>(p[i]);
+        p += length;
+        lastColumn = column++;
+        lastWasSpace = false;
+        textSeen = true;
+    }
+    if (p == in_.fastNext) return;
+    s_.textLength = static_cast<std::uint32_t>(out - s_.text);
+    s_.text[s_.textLength] = '\0';
+    advanceWindow(in_, p, line, column, lastColumn);
+    s_.lastWasSpace = lastWasSpace;
+    if (textSeen && mode_ == TokenMode::TrimLeading) mode_ = TokenMode::Collapse;
+}
+
 bool TokenReader::content(Node*& out) {
     for (;;) {
+        if (!s_.owedSpace && in_.fastNext < in_.fastEnd) takeContentRun();
         Char c = readChar(in_);
         if (c == EndOfInput) return endOfInputInText(out);
         // A space the parser trimmed from the end of an inline element reappears before
@@ -445,7 +535,9 @@ bool TokenReader::comment(Node*& out) {
     bool afterHyphen = false;
     std::int32_t hyphenLine = 0;
     std::int32_t hyphenColumn = 0;
+    const bool utf8 = in_.encoding == CharEncoding::Utf8;
     for (;;) {
+        if (takeTextRun(s_, in_, kCommentBytes, true, utf8).taken) afterHyphen = false;
         const Char c = readChar(in_);
         if (c == EndOfInput) return endOfInputInComment(out);
         appendChar(s_, c);
@@ -567,7 +659,9 @@ bool TokenReader::processingInstruction(Node*& out) {
 // --- Marked sections and server-page blocks ---------------------------------------------
 
 bool TokenReader::delimitedBlock(Node*& out) {
+    const bool utf8 = in_.encoding == CharEncoding::Utf8;
     for (;;) {
+        takeTextRun(s_, in_, kBlockBytes, true, utf8);
         const Char c = readChar(in_);
         if (c == EndOfInput) return endOfInputInConstruct(out);
         appendChar(s_, c);
@@ -735,7 +829,11 @@ Char readTagName(Document& doc) {
     } else {
         if (s.textLength > 0)
             s.text[s.textLength - 1] = static_cast<char>(toLower(static_cast<unsigned char>(s.text[s.textLength - 1])));
-        while (isNameChar(c = readChar(in))) appendChar(s, toLower(c));
+        for (;;) {
+            takeMappedRun(s, in, kHtmlNameBytes);
+            if (!isNameChar(c = readChar(in))) break;
+            appendChar(s, toLower(c));
+        }
     }
     s.textEnd = s.textLength;
     return c;
@@ -768,7 +866,9 @@ Node* readRawText(Document& doc, Node* element) {
     bool onlyWhite = true;  // the characters of a tag read after a "<" never clear it
     int nesting = 0;
 
+    const bool utf8 = in.encoding == CharEncoding::Utf8;
     for (;;) {
+        if (takeTextRun(s, in, kRawTextBytes, true, utf8).nonWhite) onlyWhite = false;
         const Char c = readChar(in);
         if (c == EndOfInput) break;
         if (c != '<') {
