@@ -2,18 +2,25 @@
 // cloning, the primitive tree and attribute-list edits, finders and predicates.
 #include "lib/scan/node.h"
 
+#include <new>
+
 #include "lib/dict/attributes.h"
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
+#include "lib/scan/record_pool.h"
 #include "lib/scan/scanner.h"
 
 namespace vorl {
 
 namespace {
 
+// Every node and attribute of every document comes from these two pools.
+constinit RecordPool nodePool(sizeof(Node));
+constinit RecordPool attributePool(sizeof(AttrValue));
+
 Node* allocateNode(const Scanner* scanner, NodeKind kind) {
-    Node* node = allocateZeroed<Node>();
+    Node* node = new (nodePool.take()) Node{};
     node->kind = kind;
     if (scanner != nullptr) {
         node->line = scanner->line;
@@ -23,6 +30,11 @@ Node* allocateNode(const Scanner* scanner, NodeKind kind) {
         node->column = 0;
     }
     return node;
+}
+
+void releaseNodeRecord(Node* node) {
+    node->~Node();
+    nodePool.give(node);
 }
 
 void setSpan(Node* node, std::uint32_t start, std::uint32_t end) {
@@ -160,7 +172,7 @@ void freeNode(Document& doc, Node* node) {
             node->next = nullptr;
         } else {
             release(node->elementName);
-            release(node);
+            releaseNodeRecord(node);
         }
         node = following;
     }
@@ -194,7 +206,8 @@ void freeAttribute(Document& doc, AttrValue* attribute) {
     freeNode(doc, attribute->phpNode);
     release(attribute->name);
     release(attribute->value);
-    release(attribute);
+    attribute->~AttrValue();
+    attributePool.give(attribute);
 }
 
 // --- Tree edits ------------------------------------------------------------
@@ -274,7 +287,7 @@ void wrapNode(Node* newElement, Node* node) {
 
 // --- Attribute lists -------------------------------------------------------
 
-AttrValue* newAttribute() { return allocateZeroed<AttrValue>(); }
+AttrValue* newAttribute() { return new (attributePool.take()) AttrValue{}; }
 
 AttrValue* newAttribute(Document& doc, const char* name, const char* value, int quote) {
     AttrValue* attribute = newAttribute();
