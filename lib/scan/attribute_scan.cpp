@@ -12,6 +12,7 @@
 #include "lib/report/report.h"
 #include "lib/scan/char_class.h"
 #include "lib/scan/node.h"
+#include "lib/scan/text_run.h"
 
 namespace vorl {
 
@@ -25,13 +26,76 @@ constexpr Char kSingleQuote = '\'';
 // markup that follows.
 constexpr int kRunawayValueCount = 10;
 
-// ASCII is by far the common case; it needs no encoding step.
-inline void appendChar(Scanner& scanner, Char c) {
-    if (c < 128) {
-        addByteToText(scanner, static_cast<unsigned char>(c));
-    } else {
-        addCharToText(scanner, c);
+inline void appendChar(Scanner& scanner, Char c) { addCharToText(scanner, c); }
+
+constexpr bool isQuoteByte(unsigned char b) { return b == '"' || b == '\''; }
+constexpr unsigned char lowerByte(unsigned char b) {
+    return static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
+}
+
+// Runs of characters that the attribute readers only append. A name runs up to "=", ">",
+// "<", "/", a quote or white space; its bytes are lower-cased in HTML input.
+constexpr auto nameContinues = [](unsigned char b) {
+    return b != '=' && b != '>' && b != '<' && b != '/' && b != ' ' && !isQuoteByte(b);
+};
+constexpr RunMap kHtmlAttributeNameBytes = makeRunMap(nameContinues, lowerByte);
+constexpr RunMap kXmlAttributeNameBytes = makeRunMap(nameContinues);
+// An unquoted value runs up to ">", a quote, "<", "/", white space, a reference or a
+// backslash.
+constexpr auto unquotedContinues = [](unsigned char b) {
+    return b != '>' && b != '<' && b != '/' && b != ' ' && b != '&' && b != '\\' && !isQuoteByte(b);
+};
+constexpr RunMap kUnquotedValueBytes = makeRunMap(unquotedContinues);
+constexpr RunMap kUnquotedFoldedValueBytes = makeRunMap(unquotedContinues, lowerByte);
+// A quoted value runs up to its delimiter, a reference, a backslash or an angle bracket
+// (those are counted); spaces are taken too, collapsing as white space in a value does.
+template <unsigned char Delimiter>
+constexpr auto quotedContinues = [](unsigned char b) {
+    return b != Delimiter && b != '&' && b != '\\' && b != '<' && b != '>';
+};
+constexpr RunMap kDoubleQuotedValueBytes = makeRunMap(quotedContinues<'"'>);
+constexpr RunMap kSingleQuotedValueBytes = makeRunMap(quotedContinues<'\''>);
+constexpr RunMap kDoubleQuotedFoldedValueBytes = makeRunMap(quotedContinues<'"'>, lowerByte);
+constexpr RunMap kSingleQuotedFoldedValueBytes = makeRunMap(quotedContinues<'\''>, lowerByte);
+// The name characters of a reference.
+constexpr RunMap kReferenceNameBytes =
+    makeRunMap([](unsigned char b) { return (detail::kCharClasses[b] & CharClass::NameChar) != 0; });
+
+// Takes a run of a quoted value. With `collapse`, a space is kept only when the byte
+// before it in the value is not a space, as the character-by-character steps do.
+void takeQuotedValueRun(Scanner& scanner, InputStream& in, const RunMap& map, std::uint32_t valueStart,
+                        bool collapse, bool utf8) {
+    const unsigned char* p = in.fastNext;
+    const unsigned char* const end = in.fastEnd;
+    if (p >= end) return;
+    const unsigned char* const limit = runLimit(scanner, in);
+    char* const base = scanner.text;
+    char* out = base + scanner.textLength;
+    bool lastWasSpace = scanner.textLength > valueStart && out[-1] == ' ';
+    std::int32_t column = in.column;
+    std::int32_t lastColumn = in.lastColumn;
+    while (p < limit) {
+        const unsigned char b = *p;
+        if (const unsigned char o = map[b]; o != 0) {
+            const bool space = b == ' ';
+            *out = static_cast<char>(o);
+            out += !(space && lastWasSpace && collapse);
+            lastWasSpace = space;
+            ++p;
+            lastColumn = column++;
+            continue;
+        }
+        int length = 0;
+        if (b < 128 || !utf8 || windowUtf8Sequence(p, end, length) == 0 || limit - p < length) break;
+        for (int i = 0; i < length; ++i) *out++ = static_cast<char>(p[i]);
+        p += length;
+        lastColumn = column++;
+        lastWasSpace = false;
     }
+    if (p == in.fastNext) return;
+    scanner.textLength = static_cast<std::uint32_t>(out - base);
+    scanner.text[scanner.textLength] = '\0';
+    advanceWindow(in, p, in.line, column, lastColumn);
 }
 
 inline bool isQuote(Char c) { return c == kDoubleQuote || c == kSingleQuote; }
@@ -64,12 +128,17 @@ void giveBackLessThan(InputStream& in, Char after, std::int32_t lessThanColumn) 
 
 bool isInputXml(const Document& doc) { return getOptionBool(doc, OptionId::InputXml); }
 
-// Attributes whose surrounding spaces are part of what the reader sees.
-bool keepsOuterSpace(const char* name) {
-    if (name == nullptr) return false;
-    return compareStrings(name, "alt") == 0 || compareStrings(name, "title") == 0 ||
-           compareStrings(name, "value") == 0 || compareStrings(name, "prompt") == 0;
+// Attributes whose surrounding spaces are part of what the reader sees: "alt", "title",
+// "value" and "prompt" (the dictionary rows of exactly those names).
+bool keepsOuterSpace(const AttrDef* def) {
+    if (def == nullptr) return false;
+    return def->id == AttrId::Alt || def->id == AttrId::Title || def->id == AttrId::Value || def->id == AttrId::Prompt;
 }
+
+bool isUri(const AttrDef* def) { return def != nullptr && def->checker == validateUri; }
+bool isScript(const AttrDef* def) { return def != nullptr && def->checker == validateScript; }
+
+char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool& selfClosing, int& quote);
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -156,13 +225,16 @@ AttrValue* readAttributes(Document& doc, bool& selfClosing) {
         char* name = readAttributeName(doc, selfClosing, aspNode, phpNode);
         if (name != nullptr) {
             int quote = kDoubleQuote;
-            char* value = readAttributeValue(doc, name, false, selfClosing, quote);
+            // The dictionary entry decides how the value is read, and it is the entry the
+            // attribute gets.
+            const AttrDef* def = lookupAttribute(name);
+            char* value = readValue(doc, def, false, selfClosing, quote);
             if (isWellFormedAttributeName(name) || (xml && hasXmlIdForm(name))) {
                 AttrValue* attribute = newAttribute();
                 attribute->name = name;
                 attribute->value = value;
                 attribute->quote = quote;
-                attribute->def = attrDefFor(doc, attribute);
+                attribute->def = def;
                 append(attribute);
                 continue;
             }
@@ -269,12 +341,20 @@ char* readAttributeName(Document& doc, bool& selfClosing, Node*& aspNode, Node*&
         }
         appendChar(scanner, xml ? c : toLower(c));
         previous = c;
+        if (takeMappedRun(scanner, in, xml ? kXmlAttributeNameBytes : kHtmlAttributeNameBytes) != 0)
+            previous = in.fastNext[-1];
         c = readChar(in);
     }
     return takeText(scanner, start);
 }
 
 char* readAttributeValue(Document& doc, const char* name, bool foldCase, bool& selfClosing, int& quote) {
+    return readValue(doc, lookupAttribute(name), foldCase, selfClosing, quote);
+}
+
+namespace {
+
+char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool& selfClosing, int& quote) {
     InputStream& in = *doc.parseInput;
     Scanner& scanner = *doc.scanner;
     const bool normalise = !getOptionBool(doc, OptionId::LiteralAttributes);
@@ -302,11 +382,19 @@ char* readAttributeValue(Document& doc, const char* name, bool foldCase, bool& s
         ungetChar(c, in);
     }
 
-    const bool uri = isUriAttribute(doc, name);
+    const bool uri = isUri(def);
     int runawayCount = 0;
     bool sawGreaterThan = false;
+    const bool utf8 = in.encoding == CharEncoding::Utf8;
+    const RunMap& runMap = delimiter == 0           ? (foldCase ? kUnquotedFoldedValueBytes : kUnquotedValueBytes)
+                           : delimiter == kDoubleQuote ? (foldCase ? kDoubleQuotedFoldedValueBytes : kDoubleQuotedValueBytes)
+                                                    : (foldCase ? kSingleQuotedFoldedValueBytes : kSingleQuotedValueBytes);
 
     for (;;) {
+        if (delimiter == 0)
+            takeMappedRun(scanner, in, runMap);
+        else
+            takeQuotedValueRun(scanner, in, runMap, start, normalise, utf8);
         const std::int32_t column = in.column;
         c = readChar(in);
         if (c == EndOfInput) {
@@ -388,13 +476,13 @@ char* readAttributeValue(Document& doc, const char* name, bool foldCase, bool& s
 
     std::string_view value = bufferFrom(scanner, start);
     if (delimiter != 0 && runawayCount > kRunawayValueCount && sawGreaterThan && normalise &&
-        !isScriptAttribute(doc, name) && !(uri && startsWith(value, "javascript:")) &&
+        !isScript(def) && !(uri && startsWith(value, "javascript:")) &&
         !startsWith(value, "<xml ")) {
         reportTagError(doc, nullptr, scanner.token, MessageCode::UnterminatedQuote);
     }
 
     std::uint32_t first = start;
-    if (normalise && !keepsOuterSpace(name)) {
+    if (normalise && !keepsOuterSpace(def)) {
         std::uint32_t end = scanner.textLength;
         while (first < end && isWhite(static_cast<unsigned char>(scanner.text[first]))) ++first;
         while (end > first && isWhite(static_cast<unsigned char>(scanner.text[end - 1]))) --end;
@@ -406,6 +494,8 @@ char* readAttributeValue(Document& doc, const char* name, bool foldCase, bool& s
     if (delimiter != 0) quote = static_cast<int>(delimiter);
     return copy;
 }
+
+}  // namespace
 
 int readAngleValue(Document& doc) {
     InputStream& in = *doc.parseInput;
@@ -515,6 +605,7 @@ Char resolveReference(Document& doc, TokenMode mode) {
         }
         if (isNameChar(c)) {
             addByteToText(scanner, static_cast<unsigned char>(c));
+            takeMappedRun(scanner, in, kReferenceNameBytes);
             continue;
         }
         ungetChar(c, in);
