@@ -115,6 +115,23 @@ inline void advanceWindow(InputStream& stream, const unsigned char* to, std::int
     stream.lastColumn = lastColumn;
 }
 
+// The next character, when the window can tell it without taking it: one that readChar
+// would take from the window in a single step. 0 when it cannot tell (read it instead).
+// Looking sets `lastColumn` to the current column, which is where reading the character
+// and giving it back with ungetChar would leave the stream; only the character stays in
+// the window instead of going onto the pushback stack. So a reader that leaves it there
+// must read again before it gives anything back.
+inline Char peekChar(InputStream& stream) {
+    if (stream.fastNext >= stream.fastEnd) return 0;
+    const Char c = stream.fastMap[*stream.fastNext];
+    if (c != 0) stream.lastColumn = stream.column;
+    return c;
+}
+// True when the next readChar will take its character from the window in a single step.
+inline bool nextReadIsFromWindow(const InputStream& stream) {
+    return stream.fastNext < stream.fastEnd && stream.fastMap[*stream.fastNext] != 0;
+}
+
 // The next character, or EndOfInput.
 inline Char readChar(InputStream& stream) {
     const unsigned char* next = stream.fastNext;

@@ -275,12 +275,14 @@ char* readAttributeName(Document& doc, bool& selfClosing, Node*& aspNode, Node*&
         const std::int32_t column = in.column;
         c = readChar(in);
         if (c == '/') {
-            const Char next = readChar(in);
+            const Char peeked = peekChar(in);
+            const Char next = peeked != 0 ? peeked : readChar(in);
             if (next == '>') {
+                if (peeked != 0) readChar(in);
                 selfClosing = true;
                 return nullptr;
             }
-            ungetChar(next, in);
+            if (peeked == 0) ungetChar(next, in);
             break;
         }
         if (c == '>') return nullptr;
@@ -331,18 +333,22 @@ char* readAttributeName(Document& doc, bool& selfClosing, Node*& aspNode, Node*&
         if (c == '/' && scanner.textLength > start) {
             // "/>" right after a name closes the tag, as in <input checked/>; the name
             // must not swallow the "/" or the attribute would be lost.
-            const Char next = readChar(in);
+            const Char peeked = peekChar(in);
+            const Char next = peeked != 0 ? peeked : readChar(in);
+            if (peeked == 0) ungetChar(next, in);
             if (next == '>') {
                 selfClosing = true;
-                ungetChar(next, in);
                 break;
             }
-            ungetChar(next, in);
         }
         appendChar(scanner, xml ? c : toLower(c));
         previous = c;
         if (takeMappedRun(scanner, in, xml ? kXmlAttributeNameBytes : kHtmlAttributeNameBytes) != 0)
             previous = in.fastNext[-1];
+        // A character that ends the name and is read again by the value is left where
+        // the window shows it.
+        const Char peeked = peekChar(in);
+        if (peeked == '=' || peeked == '>' || peeked == '<') break;
         c = readChar(in);
     }
     return takeText(scanner, start);
@@ -360,19 +366,35 @@ char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool& selfClos
     const bool normalise = !getOptionBool(doc, OptionId::LiteralAttributes);
     quote = kDoubleQuote;
 
-    Char c = readChar(in);
-    while (isWhite(c)) c = readChar(in);
+    // A character looked at in the window and left there counts as read and given back.
+    Char c;
+    for (;;) {
+        const Char peeked = peekChar(in);
+        if (peeked != 0 && peeked != ' ' && peeked != '=' && !isQuote(peeked)) return nullptr;
+        c = readChar(in);
+        if (!isWhite(c)) break;
+    }
     if (c != '=' && !isQuote(c)) {
         ungetChar(c, in);
         return nullptr;
     }
 
-    c = readChar(in);
-    while (isWhite(c)) c = readChar(in);
+    bool unquotedInWindow = false;
+    for (;;) {
+        const Char peeked = peekChar(in);
+        if (peeked != 0 && peeked != ' ' && peeked != '<' && !isQuote(peeked)) {
+            unquotedInWindow = true;
+            break;
+        }
+        c = readChar(in);
+        if (!isWhite(c)) break;
+    }
 
     const std::uint32_t start = scanner.textLength;
     Char delimiter = 0;
-    if (isQuote(c)) {
+    if (unquotedInWindow) {
+        // The value's first character is read by the loop below.
+    } else if (isQuote(c)) {
         delimiter = c;
     } else if (c == '<') {
         addByteToText(scanner, '<');
@@ -395,6 +417,7 @@ char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool& selfClos
             takeMappedRun(scanner, in, runMap);
         else
             takeQuotedValueRun(scanner, in, runMap, start, normalise, utf8);
+        if (delimiter == 0 && peekChar(in) == '>') break;
         const std::int32_t column = in.column;
         c = readChar(in);
         if (c == EndOfInput) {
@@ -408,13 +431,13 @@ char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool& selfClos
             }
             if (isQuote(c)) {
                 attributeWarning(doc, MessageCode::UnexpectedQuoteMark);
-                const Char next = readChar(in);
+                const Char peeked = peekChar(in);
+                const Char next = peeked != 0 ? peeked : readChar(in);
+                if (peeked == 0) ungetChar(next, in);
                 if (next == '>') {
                     appendChar(scanner, c);
-                    ungetChar(next, in);
                     break;
                 }
-                ungetChar(next, in);
             } else if (c == '<') {
                 // The tag is closed here and the "<" starts the next token; the ">" given
                 // back in front of it takes no column of its own.
@@ -424,8 +447,9 @@ char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool& selfClos
                 attributeWarning(doc, MessageCode::UnexpectedGt);
                 break;
             } else if (c == '/') {
-                const Char next = readChar(in);
-                ungetChar(next, in);
+                const Char peeked = peekChar(in);
+                const Char next = peeked != 0 ? peeked : readChar(in);
+                if (peeked == 0) ungetChar(next, in);
                 if (next == '>' && !uri) {
                     selfClosing = true;
                     break;
@@ -451,7 +475,7 @@ char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool& selfClos
             }
             continue;
         }
-        if (c == '\\') {
+        if (c == '\\' && peekChar(in) == 0) {
             const Char next = readChar(in);
             if (next == '\n') {
                 c = next;
@@ -587,6 +611,10 @@ Char resolveReference(Document& doc, TokenMode mode) {
 
     bool semicolon = false;
     for (;;) {
+        // The character that ends the reference is left in the window when it can be.
+        if (const Char peeked = peekChar(in);
+            peeked != 0 && peeked != ';' && peeked != '#' && !isNameChar(peeked))
+            break;
         const Char c = readChar(in);
         if (c == ';') {
             semicolon = true;

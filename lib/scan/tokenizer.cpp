@@ -154,6 +154,9 @@ private:
     TokenMode mode_;
     const TokenMode callMode_;
     const bool xml_;
+    // The first letter of a tag name already read, when the tag is read on in the same
+    // call instead of being given back to the input.
+    Char tagFirst_ = EndOfInput;
 };
 
 Node* TokenReader::run() {
@@ -347,16 +350,31 @@ bool TokenReader::content(Node*& out) {
 // The "<" is the last byte of the buffer.
 bool TokenReader::afterLessThan(Node*& out) {
     const std::int32_t columnBefore = in_.column;
+    const bool cFromWindow = nextReadIsFromWindow(in_);
     const Char c = readChar(in_);
     // A "<" (or "</") that ends the input is text like any other.
     if (c == EndOfInput) return endOfInputInText(out);
 
     if (c == '/') {
         const std::int32_t columnOfD = in_.column;
+        const bool dFromWindow = nextReadIsFromWindow(in_);
         const Char d = readChar(in_);
         if (d == EndOfInput) {
             appendChar(s_, '/');
             return endOfInputInText(out);
+        }
+        if (isLetter(d) && dFromWindow) {
+            // The end tag is read on at once when no text goes out before it: the stream
+            // already stands where giving the letter back and reading it again would leave it.
+            removeLessThan();
+            s_.state = ScanState::EndTagName;
+            if (!takePendingText(out, callMode_ == TokenMode::TrimLeading)) {
+                tagFirst_ = d;
+                return false;
+            }
+            ungetChar(d, in_);
+            in_.column = columnOfD - 2;
+            return true;
         }
         if (isLetter(d)) {
             // The end tag is positioned at its "<"; its first letter is read again.
@@ -409,6 +427,20 @@ bool TokenReader::afterLessThan(Node*& out) {
         return false;
     }
 
+    if (isLetter(c) && cFromWindow) {
+        // As for end tags: with no text pending, the tag is read on at once.
+        removeLessThan();
+        s_.state = ScanState::StartTagName;
+        if (!takePendingText(out, false)) {
+            tagFirst_ = c;
+            return false;
+        }
+        ungetChar(c, in_);
+        ungetChar('<', in_);
+        in_.column = columnBefore - 1;
+        return true;
+    }
+
     if (c == '?' || c == '%' || c == '#') {
         removeLessThan();
         s_.state = c == '?' ? ScanState::InProcessingInstruction : c == '%' ? ScanState::InAsp : ScanState::InJste;
@@ -450,8 +482,12 @@ void TokenReader::skipDoctypeKeyword() {
 // --- Tags ----------------------------------------------------------------------
 
 bool TokenReader::startTagName(Node*& out) {
-    readChar(in_);  // the "<", given back so that the tag starts at it
-    const Char first = readChar(in_);
+    Char first = tagFirst_;
+    if (first == EndOfInput) {
+        readChar(in_);  // the "<", given back so that the tag starts at it
+        first = readChar(in_);
+    }
+    tagFirst_ = EndOfInput;
     s_.textStart = s_.textLength;
     appendChar(s_, first);
     Char t = readTagName(doc_);
@@ -473,9 +509,13 @@ bool TokenReader::startTagName(Node*& out) {
     const TagDef* tag = token->tag;
     const bool breakOrRule = tag != nullptr && (tag->id == TagId::Br || tag->id == TagId::Hr);
     if ((mode_ != TokenMode::Preformatted && needsEndTag(token)) || breakOrRule) {
-        const std::int32_t columnBefore = in_.column;
-        const Char next = readChar(in_);
-        if (next != '\n' && next != '\f') giveBack(in_, next, columnBefore);
+        // Whatever the window shows is no line end and stays where it is; the next read
+        // takes it.
+        if (peekChar(in_) == 0) {
+            const std::int32_t columnBefore = in_.column;
+            const Char next = readChar(in_);
+            if (next != '\n' && next != '\f') giveBack(in_, next, columnBefore);
+        }
         s_.lastWasSpace = true;
     } else {
         s_.lastWasSpace = false;
@@ -506,10 +546,14 @@ bool TokenReader::startTagName(Node*& out) {
 }
 
 bool TokenReader::endTagName(Node*& out) {
-    const Char first = readChar(in_);  // the first letter, given back after "</"
+    Char first = tagFirst_;
+    if (first == EndOfInput) {
+        first = readChar(in_);  // the first letter, given back after "</"
+        in_.column += 2;
+    }
+    tagFirst_ = EndOfInput;
     s_.textStart = s_.textLength;
     appendChar(s_, first);
-    in_.column += 2;
     Char t = readTagName(doc_);
     Node* token = newTagNode(doc_, NodeKind::EndTag);
     cutTextTo(s_, s_.textStart);
@@ -562,12 +606,14 @@ bool TokenReader::comment(Node*& out) {
                 s_.lastWasSpace = false;
                 s_.textEnd = s_.textLength;
                 Node* token = newTokenNode(doc_, NodeKind::Comment);
-                const std::int32_t columnBefore = in_.column;
-                const Char after = readChar(in_);
-                if (after == '\n')
-                    token->newlineAfter = true;
-                else
-                    giveBack(in_, after, columnBefore);
+                if (peekChar(in_) == 0) {
+                    const std::int32_t columnBefore = in_.column;
+                    const Char after = readChar(in_);
+                    if (after == '\n')
+                        token->newlineAfter = true;
+                    else
+                        giveBack(in_, after, columnBefore);
+                }
                 out = token;
                 return true;
             }
