@@ -71,6 +71,17 @@ constexpr NameIndex buildNameIndex() {
 }
 constexpr NameIndex kNameIndex = buildNameIndex();
 
+// The length of every name, so that a lookup compares lengths before bytes.
+constexpr auto kNameLengths = [] {
+    std::array<std::uint8_t, kAttributeCount> lengths{};
+    for (int i = 0; i < kAttributeCount; ++i) {
+        std::size_t n = 0;
+        while (kAttributes[i].name[n] != '\0') ++n;
+        lengths[i] = std::uint8_t(n);
+    }
+    return lengths;
+}();
+
 bool hasTagVersionsInW3c(const Node* element) {
     return element != nullptr && element->tag != nullptr && (element->tag->versions & VersionsAllW3c) != 0;
 }
@@ -325,10 +336,17 @@ void releaseAttrState(Document& doc) {
 
 const AttrDef* lookupAttribute(const char* name) {
     if (name == nullptr) return nullptr;
-    std::size_t slot = rawNameHash(name) % kSlots;
+    return lookupAttribute(name, std::strlen(name));
+}
+
+const AttrDef* lookupAttribute(const char* name, std::size_t length) {
+    if (name == nullptr) return nullptr;
+    std::uint32_t h = 0;
+    for (std::size_t i = 0; i < length; ++i) h = h * 31 + std::uint32_t(std::int32_t(static_cast<signed char>(name[i])));
+    std::size_t slot = h % kSlots;
     while (std::uint8_t entry = kNameIndex[slot]) {
         const AttrDef* row = &kAttributes[entry - 1];
-        if (std::strcmp(row->name, name) == 0) return row;
+        if (kNameLengths[entry - 1] == length && std::memcmp(row->name, name, length) == 0) return row;
         slot = (slot + 1) % kSlots;
     }
     return nullptr;

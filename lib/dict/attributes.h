@@ -2,6 +2,7 @@
 // attributes and the anchors registered by id and name attributes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "lib/dict/versions.h"
@@ -57,6 +58,8 @@ void releaseAttrState(Document& doc);
 // --- Dictionary and versions -----------------------------------------------
 // The row of exactly that name (case-sensitive), or null.
 const AttrDef* lookupAttribute(const char* name);
+// The same for a name given by its first `length` bytes.
+const AttrDef* lookupAttribute(const char* name, std::size_t length);
 inline const AttrDef* lookupAttribute(const AttrState&, const char* name) { return lookupAttribute(name); }
 // The built-in row of that id; null outside 1 to 161.
 const AttrDef* attributeById(AttrId id);

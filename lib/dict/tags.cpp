@@ -57,15 +57,30 @@ constexpr BuiltinIndex buildBuiltinIndex() {
 }
 constexpr BuiltinIndex kBuiltinIndex = buildBuiltinIndex();
 
-const TagDef* findBuiltin(const char* name) {
-    std::size_t slot = rawNameHash(name) % kBuiltinSlots;
+// The length of every built-in name, so that a lookup compares lengths before bytes.
+constexpr auto kBuiltinNameLengths = [] {
+    std::array<std::uint8_t, kBuiltinTagCount> lengths{};
+    for (int i = 0; i < kBuiltinTagCount; ++i) {
+        std::size_t n = 0;
+        while (kBuiltinTags[i].name[n] != '\0') ++n;
+        lengths[i] = std::uint8_t(n);
+    }
+    return lengths;
+}();
+
+const TagDef* findBuiltin(const char* name, std::size_t length) {
+    std::uint32_t h = 0;
+    for (std::size_t i = 0; i < length; ++i) h = h * 31 + std::uint32_t(std::int32_t(static_cast<signed char>(name[i])));
+    std::size_t slot = h % kBuiltinSlots;
     while (std::uint8_t entry = kBuiltinIndex[slot]) {
         const TagDef* row = &kBuiltinTags[entry - 1];
-        if (std::strcmp(row->name, name) == 0) return row;
+        if (kBuiltinNameLengths[entry - 1] == length && std::memcmp(row->name, name, length) == 0) return row;
         slot = (slot + 1) % kBuiltinSlots;
     }
     return nullptr;
 }
+
+const TagDef* findBuiltin(const char* name) { return findBuiltin(name, std::strlen(name)); }
 
 // The declared tags by name, in chained buckets whose number doubles as tags are
 // declared, so declaring and finding a tag stays constant-time however many a
@@ -232,6 +247,24 @@ const TagDef* tagById(TagId id) { return tagById(int(id)); }
 const TagDef* tagById(int id) {
     if (id < 1 || id > kBuiltinTagCount) return nullptr;
     return &kBuiltinTags[id - 1];
+}
+
+const TagDef* lookupTag(const TagState& state, const char* name, std::size_t length) {
+    if (!name) return nullptr;
+    if (const TagDef* row = findBuiltin(name, length)) return row;
+    return findDeclared(state, name);
+}
+
+bool assignTag(Document& doc, Node* node, std::size_t nameLength) {
+    if (getOptionBool(doc, OptionId::InputXml)) {
+        node->tag = doc.tagState.xmlTag;
+        return true;
+    }
+    if (!node->elementName) return false;
+    const TagDef* tag = lookupTag(doc.tagState, node->elementName, nameLength);
+    if (!tag) return false;
+    node->tag = tag;
+    return true;
 }
 
 bool assignTag(Document& doc, Node* node) {

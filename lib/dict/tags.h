@@ -2,6 +2,7 @@
 // of user-declared tags and the generic XML entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "lib/dict/versions.h"
@@ -117,11 +118,15 @@ std::uint32_t nameHash(const char* name);
 
 // The tag of that name (exact, case-sensitive), built-in rows first; null when unknown.
 const TagDef* lookupTag(const TagState& state, const char* name);
+// The same for a NUL-terminated name whose length is known.
+const TagDef* lookupTag(const TagState& state, const char* name, std::size_t length);
 // The built-in row of that id; null outside 1 to 119.
 const TagDef* tagById(TagId id);
 const TagDef* tagById(int id);
 // Gives a tag token its dictionary entry; false when the name is unknown (tag stays unset).
 bool assignTag(Document& doc, Node* node);
+// The same when the length of the node's element name is known.
+bool assignTag(Document& doc, Node* node, std::size_t nameLength);
 // The builder of the node's element name, or BuilderId::None when it is unknown.
 BuilderId builderFor(Document& doc, const Node* node);
 // The routine behind a builder identity; null until the parser provides it.

@@ -139,6 +139,8 @@ bool isUri(const AttrDef* def) { return def != nullptr && def->checker == valida
 bool isScript(const AttrDef* def) { return def != nullptr && def->checker == validateScript; }
 
 char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool& selfClosing, int& quote);
+// readAttributeName, with the length of the name it returns.
+char* readName(Document& doc, bool& selfClosing, Node*& aspNode, Node*& phpNode, std::uint32_t& length);
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -222,12 +224,13 @@ AttrValue* readAttributes(Document& doc, bool& selfClosing) {
     while (in.hasPushback || !isInputEnd(in)) {
         Node* aspNode = nullptr;
         Node* phpNode = nullptr;
-        char* name = readAttributeName(doc, selfClosing, aspNode, phpNode);
+        std::uint32_t nameLength = 0;
+        char* name = readName(doc, selfClosing, aspNode, phpNode, nameLength);
         if (name != nullptr) {
             int quote = kDoubleQuote;
             // The dictionary entry decides how the value is read, and it is the entry the
             // attribute gets.
-            const AttrDef* def = lookupAttribute(name);
+            const AttrDef* def = lookupAttribute(name, nameLength);
             char* value = readValue(doc, def, false, selfClosing, quote);
             if (isWellFormedAttributeName(name) || (xml && hasXmlIdForm(name))) {
                 AttrValue* attribute = newAttribute();
@@ -264,6 +267,13 @@ AttrValue* readAttributes(Document& doc, bool& selfClosing) {
 }
 
 char* readAttributeName(Document& doc, bool& selfClosing, Node*& aspNode, Node*& phpNode) {
+    std::uint32_t length = 0;
+    return readName(doc, selfClosing, aspNode, phpNode, length);
+}
+
+namespace {
+
+char* readName(Document& doc, bool& selfClosing, Node*& aspNode, Node*& phpNode, std::uint32_t& length) {
     InputStream& in = *doc.parseInput;
     Scanner& scanner = *doc.scanner;
     const bool xml = isInputXml(doc);
@@ -351,8 +361,11 @@ char* readAttributeName(Document& doc, bool& selfClosing, Node*& aspNode, Node*&
         if (peeked == '=' || peeked == '>' || peeked == '<') break;
         c = readChar(in);
     }
+    length = scanner.textLength - start;
     return takeText(scanner, start);
 }
+
+}  // namespace
 
 char* readAttributeValue(Document& doc, const char* name, bool foldCase, bool& selfClosing, int& quote) {
     return readValue(doc, lookupAttribute(name), foldCase, selfClosing, quote);

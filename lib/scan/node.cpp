@@ -2,6 +2,7 @@
 // cloning, the primitive tree and attribute-list edits, finders and predicates.
 #include "lib/scan/node.h"
 
+#include <cstring>
 #include <new>
 
 #include "lib/dict/attributes.h"
@@ -110,15 +111,24 @@ Node* newTokenNode(Document& doc, NodeKind kind) {
 Node* newTagNode(Document& doc, NodeKind kind) {
     Scanner* scanner = doc.scanner;
     Node* node = allocateNode(scanner, kind);
+    std::size_t nameLength = 0;
     if (scanner != nullptr) {
         setSpan(node, scanner->textStart, scanner->textStart);
         if (scanner->text != nullptr && scanner->textEnd > scanner->textStart) {
-            node->elementName = duplicateStringN(scanner->text + scanner->textStart,
-                                                 scanner->textEnd - scanner->textStart);
+            // A copy of the token text up to its end (or a NUL in it); its length saves
+            // the dictionary from measuring the name again.
+            const char* text = scanner->text + scanner->textStart;
+            const std::size_t span = scanner->textEnd - scanner->textStart;
+            const void* nul = std::memchr(text, '\0', span);
+            nameLength = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : span;
+            char* name = static_cast<char*>(allocate(nameLength + 1));
+            std::memcpy(name, text, nameLength);
+            name[nameLength] = '\0';
+            node->elementName = name;
         }
     }
     if (kind == NodeKind::StartTag || kind == NodeKind::EndTag || kind == NodeKind::EmptyElementTag) {
-        assignTag(doc, node);
+        assignTag(doc, node, nameLength);
     }
     return node;
 }
