@@ -2,16 +2,6 @@
 
 #include "lib/document/memory.h"
 
-// Under the address sanitizer every record is a block of its own, so that a record used
-// after it was freed is caught where it happens.
-#if defined(__SANITIZE_ADDRESS__)
-#define VORL_POOL_PASSTHROUGH 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORL_POOL_PASSTHROUGH 1
-#endif
-#endif
-
 namespace vorl {
 
 namespace {
@@ -46,33 +36,15 @@ void RecordPool::addBlock() {
     end_ = reinterpret_cast<unsigned char*>(block) + bytes;
 }
 
-void* RecordPool::take() {
+void* RecordPool::takeFromAllocator() {
     ++inUse_;
-#ifdef VORL_POOL_PASSTHROUGH
     return allocate(cellSize_);
-#else
-    if (free_ != nullptr) {
-        void* cell = free_;
-        free_ = *static_cast<void**>(cell);
-        return cell;
-    }
-    if (static_cast<std::size_t>(end_ - next_) < cellSize_) addBlock();
-    void* cell = next_;
-    next_ += cellSize_;
-    return cell;
-#endif
 }
 
-void RecordPool::give(void* cell) {
+void RecordPool::giveToAllocator(void* cell) {
     if (cell == nullptr) return;
     --inUse_;
-#ifdef VORL_POOL_PASSTHROUGH
     release(cell);
-#else
-    *static_cast<void**>(cell) = free_;
-    free_ = cell;
-    if (inUse_ == 0) releaseSpareBlocks();
-#endif
 }
 
 // Nothing is in use: every cell is free again. The newest block, the largest, stays for

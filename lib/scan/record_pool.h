@@ -11,6 +11,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// Under the address sanitizer every record is a block of its own, so that a record used
+// after it was freed is caught where it happens.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORL_POOL_PASSTHROUGH 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORL_POOL_PASSTHROUGH 1
+#endif
+#endif
+
 namespace vorl {
 
 class RecordPool {
@@ -23,9 +33,33 @@ public:
     RecordPool& operator=(const RecordPool&) = delete;
 
     // Uninitialised storage for one record.
-    void* take();
+    void* take() {
+#ifdef VORL_POOL_PASSTHROUGH
+        return takeFromAllocator();
+#else
+        ++inUse_;
+        if (free_ != nullptr) {
+            void* cell = free_;
+            free_ = *static_cast<void**>(cell);
+            return cell;
+        }
+        if (static_cast<std::size_t>(end_ - next_) < cellSize_) addBlock();
+        void* cell = next_;
+        next_ += cellSize_;
+        return cell;
+#endif
+    }
     // Gives back storage from `take` (null is ignored).
-    void give(void* cell);
+    void give(void* cell) {
+#ifdef VORL_POOL_PASSTHROUGH
+        giveToAllocator(cell);
+#else
+        if (cell == nullptr) return;
+        *static_cast<void**>(cell) = free_;
+        free_ = cell;
+        if (--inUse_ == 0) releaseSpareBlocks();
+#endif
+    }
     // Cells taken and not given back.
     std::size_t cellsInUse() const { return inUse_; }
 
@@ -33,6 +67,8 @@ private:
     struct Block;
     void addBlock();
     void releaseSpareBlocks();
+    void* takeFromAllocator();
+    void giveToAllocator(void* cell);
 
     std::size_t cellSize_;
     void* free_ = nullptr;       // given-back cells, linked through their first word
