@@ -2,6 +2,8 @@
 // numeric references for characters the output encoding cannot carry, and the wrap
 // points at spaces and at punctuation.
 
+#include <array>
+
 #include "lib/dict/entities.h"
 #include "lib/dict/versions.h"
 #include "lib/document/document.h"
@@ -179,31 +181,59 @@ SpaceRule spaceRule(PrintMode mode) {
     return (mode & ModeNoWrap) != 0 ? SpaceRule::Entity : SpaceRule::MarkWrap;
 }
 
+// How the stretches below treat each byte: only what needs nothing but appending is
+// Plain; a space may also mark a wrap point first.
+enum class ByteKind : unsigned char { Special, Plain, Space };
+
+constexpr auto kByteKinds = [] {
+    std::array<ByteKind, 256> kinds{};
+    for (unsigned c = 0; c < 256; ++c)
+        kinds[c] = isPlainAscii(c) ? ByteKind::Plain : c == kSpace ? ByteKind::Space : ByteKind::Special;
+    return kinds;
+}();
+
+// Appends bytes[at .. end) to the line, one character per byte.
+void appendBytes(Document& doc, LineBuffer& line, const unsigned char* bytes, std::uint32_t at, std::uint32_t end) {
+    const std::uint32_t n = end - at;
+    // The same growth as n appends one at a time: the capacity ends up above the length.
+    if (line.length + n >= line.capacity) growLine(doc, line.length + n);
+    Char* to = line.chars + line.length;
+    for (std::uint32_t i = 0; i < n; ++i) to[i] = bytes[at + i];
+    line.length += n;
+}
+
 // Appends bytes[at .. stop) while they are plain ASCII or spaces that need no entity;
 // returns the index of the first byte that needs the full character rules.
 std::uint32_t appendPlain(Document& doc, LineBuffer& line, const unsigned char* bytes, std::uint32_t at,
                           std::uint32_t stop, SpaceRule spaces) {
-    for (; at < stop; ++at) {
-        const Char c = bytes[at];
-        if (!isPlainAscii(c)) {
-            if (c != kSpace || spaces == SpaceRule::Entity) break;
-            if (spaces == SpaceRule::MarkWrap) line.wrapPoint = line.length;
-        }
-        appendToLine(doc, line, c);
+    std::uint32_t end = at;
+    if (spaces == SpaceRule::Entity) {
+        while (end < stop && kByteKinds[bytes[end]] == ByteKind::Plain) ++end;
+    } else {
+        while (end < stop && kByteKinds[bytes[end]] != ByteKind::Special) ++end;
     }
-    return at;
+    if (end == at) return at;
+    if (spaces == SpaceRule::MarkWrap) {
+        // Each space marks a wrap point where it stands; the last one is the one that stays.
+        for (std::uint32_t i = end; i > at; --i) {
+            if (bytes[i - 1] == kSpace) {
+                line.wrapPoint = line.length + (i - 1 - at);
+                break;
+            }
+        }
+    }
+    appendBytes(doc, line, bytes, at, end);
+    return end;
 }
 
 // The same for copied content (comments, script, style), where every ASCII character but
 // the line feed is appended unchanged.
 std::uint32_t appendCopied(Document& doc, LineBuffer& line, const unsigned char* bytes, std::uint32_t at,
                            std::uint32_t stop) {
-    for (; at < stop; ++at) {
-        const Char c = bytes[at];
-        if (c >= 0x80 || c == kLineFeed) break;
-        appendToLine(doc, line, c);
-    }
-    return at;
+    std::uint32_t end = at;
+    while (end < stop && bytes[end] < 0x80 && bytes[end] != kLineFeed) ++end;
+    if (end > at) appendBytes(doc, line, bytes, at, end);
+    return end;
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/dict/tags.h"
 #include "lib/dict/versions.h"
 #include "lib/document/document.h"
 #include "lib/document/options.h"
 #include "lib/io/charsets.h"
 #include "lib/print/line_buffer.h"
+#include "lib/scan/node.h"
 
 namespace vorl {
 
@@ -19,6 +21,20 @@ inline std::uint64_t printOption(const Document& doc, OptionId id) {
     return doc.optionValues[static_cast<int>(id)].number;
 }
 inline bool printFlag(const Document& doc, OptionId id) { return printOption(doc, id) != 0; }
+
+// hasModelBits, isInline and friends for the walk, which asks them at every node.
+inline bool modelHas(const Node* node, ContentModel bits) {
+    return node != nullptr && node->tag != nullptr && (modelBits(node->tag->model) & modelBits(bits)) != 0;
+}
+inline bool inlineNode(const Node* node) { return modelHas(node, ContentModel::Inline); }
+inline bool textNode(const Node* node) { return node != nullptr && node->kind == NodeKind::Text; }
+
+// wrapLineIfFull, with its overflow test made here so that a line that fits costs no call.
+inline void wrapIfFull(Document& doc, std::uint32_t indent) {
+    const LineBuffer& line = doc.printState;
+    const std::uint64_t lineIndent = line.indents[0].spaces > 0 ? std::uint64_t(line.indents[0].spaces) : 0;
+    if (line.length + lineIndent >= printOption(doc, OptionId::Wrap)) wrapLineIfFull(doc, indent);
+}
 
 // Appends `count` ASCII bytes, one character each (addAscii with the length known).
 inline void appendAscii(Document& doc, LineBuffer& line, const char* text, std::uint32_t count) {
@@ -61,7 +77,7 @@ void printCharWith(Document& doc, CharRules& rules, Char c, PrintMode mode);
 
 // Printable ASCII other than the markup characters and the space: written as it is in
 // every mode and every encoding.
-inline bool isPlainAscii(Char c) {
+constexpr bool isPlainAscii(Char c) {
     return c > ' ' && c < 127 && c != '<' && c != '>' && c != '&' && c != '"' && c != '\'';
 }
 
