@@ -58,6 +58,13 @@ constexpr EntityIndex buildEntityIndex() {
 }
 constexpr EntityIndex kEntityIndex = buildEntityIndex();
 
+// The length of every name, so that a lookup compares lengths before bytes.
+constexpr auto kEntityNameLengths = [] {
+    std::array<std::uint8_t, kEntityCount> lengths{};
+    for (int i = 0; i < kEntityCount; ++i) lengths[i] = std::uint8_t(std::string_view(kEntities[i].name).size());
+    return lengths;
+}();
+
 // Row indices ordered by code point, earlier rows first among equal code points, so
 // the first row of a code point is the lower bound.
 using CodePointIndex = std::array<std::uint16_t, kEntityCount>;
@@ -163,7 +170,7 @@ const EntityDef* lookupEntity(std::string_view name) {
     std::size_t slot = hashName(name) % kEntitySlots;
     while (std::uint16_t entry = kEntityIndex[slot]) {
         const EntityDef* row = &kEntities[entry - 1];
-        if (name == row->name) return row;
+        if (kEntityNameLengths[entry - 1] == name.size() && name == std::string_view(row->name, name.size())) return row;
         slot = (slot + 1) % kEntitySlots;
     }
     return nullptr;

@@ -35,6 +35,13 @@ constexpr bool rowsInIdOrder() {
 }
 static_assert(rowsInIdOrder(), "every built-in row's id is its position");
 
+// Names are a few bytes long: comparing them in place beats a call.
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 constexpr std::uint32_t rawNameHash(const char* name) {
     std::uint32_t h = 0;
     for (; *name; ++name) h = h * 31 + std::uint32_t(std::int32_t(static_cast<signed char>(*name)));
@@ -74,7 +81,7 @@ const TagDef* findBuiltin(const char* name, std::size_t length) {
     std::size_t slot = h % kBuiltinSlots;
     while (std::uint8_t entry = kBuiltinIndex[slot]) {
         const TagDef* row = &kBuiltinTags[entry - 1];
-        if (kBuiltinNameLengths[entry - 1] == length && std::memcmp(row->name, name, length) == 0) return row;
+        if (kBuiltinNameLengths[entry - 1] == length && sameBytes(row->name, name, length)) return row;
         slot = (slot + 1) % kBuiltinSlots;
     }
     return nullptr;

@@ -119,8 +119,7 @@ Node* newTagNode(Document& doc, NodeKind kind) {
             // the dictionary from measuring the name again.
             const char* text = scanner->text + scanner->textStart;
             const std::size_t span = scanner->textEnd - scanner->textStart;
-            const void* nul = std::memchr(text, '\0', span);
-            nameLength = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : span;
+            while (nameLength < span && text[nameLength] != '\0') ++nameLength;
             char* name = static_cast<char*>(allocate(nameLength + 1));
             std::memcpy(name, text, nameLength);
             name[nameLength] = '\0';

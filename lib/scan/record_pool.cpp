@@ -32,6 +32,7 @@ void RecordPool::addBlock() {
     block->next = blocks_;
     block->bytes = bytes;
     blocks_ = block;
+    ++blockCount_;
     next_ = reinterpret_cast<unsigned char*>(block) + kHeaderBytes;
     end_ = reinterpret_cast<unsigned char*>(block) + bytes;
 }
@@ -48,7 +49,8 @@ void RecordPool::giveToAllocator(void* cell) {
 }
 
 // Nothing is in use: every cell is free again. The newest block, the largest, stays for
-// the next document; the others go back to the allocator.
+// the next document; the others go back to the allocator. (With one block there is
+// nothing to give back, and the free list already holds every cell.)
 void RecordPool::releaseSpareBlocks() {
     free_ = nullptr;
     if (blocks_ == nullptr) return;
@@ -58,6 +60,7 @@ void RecordPool::releaseSpareBlocks() {
         block = following;
     }
     blocks_->next = nullptr;
+    blockCount_ = 1;
     next_ = reinterpret_cast<unsigned char*>(blocks_) + kHeaderBytes;
     end_ = reinterpret_cast<unsigned char*>(blocks_) + blocks_->bytes;
 }

@@ -57,7 +57,7 @@ public:
         if (cell == nullptr) return;
         *static_cast<void**>(cell) = free_;
         free_ = cell;
-        if (--inUse_ == 0) releaseSpareBlocks();
+        if (--inUse_ == 0 && blockCount_ > 1) releaseSpareBlocks();
 #endif
     }
     // Cells taken and not given back.
@@ -76,6 +76,7 @@ private:
     unsigned char* next_ = nullptr;  // unused part of the newest block
     unsigned char* end_ = nullptr;
     std::size_t inUse_ = 0;
+    std::size_t blockCount_ = 0;
 };
 
 }  // namespace vorl
