@@ -72,7 +72,7 @@ bool openAtWrapPoint(const LineBuffer& line, std::int32_t position) {
 }
 
 void emit(Document& doc, Char c) {
-    if (doc.printOutput != nullptr) writeChar(c, *doc.printOutput);
+    if (doc.printOutput != nullptr) writeChars(&c, 1, *doc.printOutput);
 }
 
 void emitSpaces(Document& doc, std::uint32_t n) {

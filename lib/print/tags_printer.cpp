@@ -52,12 +52,21 @@ void addName(Document& doc, const char* name, bool upper) {
     if (name == nullptr) return;
     LineBuffer& line = doc.printState;
     const auto* at = reinterpret_cast<const unsigned char*>(name);
-    while (*at != 0) {
+    for (;;) {
+        // The ASCII stretch goes in at once.
+        std::uint32_t n = 0;
+        while (at[n] != 0 && at[n] < 0x80) ++n;
+        if (n > 0) {
+            if (line.length + n >= line.capacity) growLine(doc, line.length + n);
+            Char* to = line.chars + line.length;
+            for (std::uint32_t i = 0; i < n; ++i) to[i] = upper ? upperAscii(at[i]) : at[i];
+            line.length += n;
+            at += n;
+        }
+        if (*at == 0) return;
         Char c = *at;
-        int extra = 0;
-        if (c >= 0x80) extra = decodeUtf8FromString(at, c);
-        appendToLine(doc, line, upper ? upperAscii(c) : c);
-        at += 1 + extra;
+        at += 1 + decodeUtf8FromString(at, c);
+        appendToLine(doc, line, c);
     }
 }
 
@@ -91,6 +100,29 @@ bool fitsLine(const Document& doc, std::uint32_t indent) {
     return std::uint64_t(doc.printState.length) + indent < wrapMargin(doc);
 }
 
+// Appends the characters of a value from `at` on while they are plain ASCII (or spaces,
+// when the value may not break) and not the value's quote: they need none of the tests of
+// printAttrValue. Returns where it stopped.
+const unsigned char* appendValueStretch(Document& doc, LineBuffer& line, const unsigned char* at, Char quote,
+                                        bool wrappable) {
+    Char* chars = line.chars;
+    std::uint32_t length = line.length;
+    std::uint32_t capacity = line.capacity;
+    for (;; ++at) {
+        const Char c = *at;
+        if (c == quote || !(isPlainAscii(c) || (c == kSpace && !wrappable))) break;
+        if (length + 1 >= capacity) {
+            line.length = length;
+            growLine(doc, length + 1);
+            chars = line.chars;
+            capacity = line.capacity;
+        }
+        chars[length++] = c;
+    }
+    line.length = length;
+    return at;
+}
+
 }  // namespace
 
 void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int quote, bool wrappable,
@@ -105,7 +137,7 @@ void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int 
     // Outside pure XML a long line may break between the equals sign and the quote.
     if (!pureXmlOutput(doc)) {
         setWrapPoint(doc, indent);
-        wrapLineIfFull(doc, indent);
+        wrapIfFull(doc, indent);
     }
     appendToLine(doc, line, q);
 
@@ -126,12 +158,9 @@ void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int 
         CharRules rules(doc);
         const auto* at = reinterpret_cast<const unsigned char*>(value);
         while (*at != 0) {
-            // Plain characters, and spaces where the value may not break, need none of the
-            // tests below.
             const Char first = *at;
             if (first != q && (isPlainAscii(first) || (first == kSpace && !wrappable))) {
-                appendToLine(doc, line, first);
-                ++at;
+                at = appendValueStretch(doc, line, at, q, wrappable);
                 continue;
             }
             Char c = first;
@@ -187,7 +216,7 @@ void printAttribute(Document& doc, std::uint32_t indent, Node* node, AttrValue* 
         indent += extra;
         flushLineIfPending(doc, indent);  // each further attribute on a line of its own
     }
-    wrapLineIfFull(doc, indent);
+    wrapIfFull(doc, indent);
     bool wrappable = attributeIsWrappable(doc, attribute);
 
     LineBuffer& line = doc.printState;
@@ -200,7 +229,7 @@ void printAttribute(Document& doc, std::uint32_t indent, Node* node, AttrValue* 
     }
 
     addName(doc, attribute->name, option(doc, OptionId::UppercaseAttributes));
-    wrapLineIfFull(doc, indent);
+    wrapIfFull(doc, indent);
 
     if (attribute->value != nullptr) {
         printAttrValue(doc, indent, attribute->value, attribute->quote, wrappable, isEventAttribute(attribute));
@@ -241,7 +270,7 @@ void printTag(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
     printAttributes(doc, indent, node);
 
     bool xmlSyntax = option(doc, OptionId::OutputXml) || option(doc, OptionId::OutputXhtml);
-    if (xmlSyntax && (node->kind == NodeKind::EmptyElementTag || isEmptyElement(node))) {
+    if (xmlSyntax && (node->kind == NodeKind::EmptyElementTag || modelHas(node, ContentModel::Empty))) {
         appendToLine(doc, line, ' ');
         appendToLine(doc, line, '/');
     }
@@ -251,10 +280,10 @@ void printTag(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
         (mode & ModePreformatted) != 0)
         return;
 
-    wrapLineIfFull(doc, indent);
+    wrapIfFull(doc, indent);
     bool isBr = hasTagId(node, TagId::Br);
     if (fitsLine(doc, indent)) {
-        if ((mode & ModeNoWrap) != 0 || (isInline(node) && !isBr)) return;
+        if ((mode & ModeNoWrap) != 0 || (inlineNode(node) && !isBr)) return;
         if (followsSpace(doc, node)) line.wrapPoint = line.length;
     } else if ((mode & ModeNoWrap) != 0 || isBr || followsSpace(doc, node)) {
         // Breaking here adds no white space the source did not have.
@@ -274,7 +303,7 @@ std::uint32_t attrIndentWidth(Document& doc, const Node* node) {
     std::uint32_t spaces = optionValue(doc, OptionId::IndentSpaces);
     if (node->elementName == nullptr) return spaces;
     const Node* holder = node->parent != nullptr ? node->parent : node;
-    if (isInline(node) && wantsIndentedContent(doc, holder)) {
+    if (inlineNode(node) && wantsIndentedContent(doc, holder)) {
         const Node* block = findBlockAncestor(node);
         return block != nullptr && block->elementName != nullptr ? charCount(block->elementName) + 2 : spaces;
     }
@@ -284,10 +313,10 @@ std::uint32_t attrIndentWidth(Document& doc, const Node* node) {
 
 bool followsSpace(Document& doc, const Node* node) {
     const Node* start = node;
-    const bool startsEmpty = isEmptyElement(start);
+    const bool startsEmpty = modelHas(start, ContentModel::Empty);
     SpaceAnswer& memo = doc.printState.lastSpaceAnswer;
     bool answer = true;
-    for (const Node* at = node; at != nullptr && isInline(at); at = at->parent) {
+    for (const Node* at = node; at != nullptr && inlineNode(at); at = at->parent) {
         // An ancestor answered before, with the same kind of start: the rest of the walk
         // is the one it took.
         if (at != start && at == memo.node && at->tag == memo.tag && at->line == memo.line &&
@@ -297,7 +326,7 @@ bool followsSpace(Document& doc, const Node* node) {
         }
         if (const Node* before = at->prev) {
             answer = hasTagId(before, TagId::Br);
-            if (isText(before)) {
+            if (textNode(before)) {
                 TextSpan text = nodeText(doc, before);
                 if (text.length > 0) {
                     char last = text.data[text.length - 1];
@@ -306,7 +335,7 @@ bool followsSpace(Document& doc, const Node* node) {
             }
             break;
         }
-        if (startsEmpty && !isInline(at->parent)) {
+        if (startsEmpty && !inlineNode(at->parent)) {
             answer = false;
             break;
         }

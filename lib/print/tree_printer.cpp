@@ -30,8 +30,6 @@ std::uint64_t indentMode(const Document& doc) { return printOption(doc, OptionId
 
 bool hasTagId(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
 
-bool hasModel(const Node* node, ContentModel bits) { return hasModelBits(node, bits); }
-
 bool isFirstChild(const Node* node) { return node->parent == nullptr || node->parent->firstChild == node; }
 
 bool isInsideHead(const Node* node) {
@@ -42,7 +40,7 @@ bool isInsideHead(const Node* node) {
 
 bool hasTextChild(const Node* node) {
     for (const Node* child = node->firstChild; child != nullptr; child = child->next)
-        if (isText(child)) return true;
+        if (textNode(child)) return true;
     return false;
 }
 
@@ -120,7 +118,7 @@ void printCdataMarker(Document& doc, const ScriptDelimiters& delimiters, const c
 // Elements whose tags stand alone: br, img, hr and the like, and self-closed elements in
 // HTML output.
 void printEmptyElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
-    if (!isInline(node)) flushLineIfPending(doc, indent);
+    if (!inlineNode(node)) flushLineIfPending(doc, indent);
     const bool preformatted = (mode & ModePreformatted) != 0;
     if (hasTagId(node, TagId::Br) && node->prev != nullptr && !hasTagId(node->prev, TagId::Br) && !preformatted &&
         option(doc, OptionId::BreakBeforeBr)) {
@@ -181,20 +179,20 @@ void printBlockElement(Document& doc, PrintMode mode, std::uint32_t indent, Node
     const bool hideEndtags = option(doc, OptionId::HideEndtags);
     const bool indented = wantsIndentedContent(doc, node);
     const std::uint32_t inner = indented ? indent + indentStep(doc) : indent;
-    const bool structural = hasModel(node, ContentModel::Structure) || hasTagId(node, TagId::Noframes) ||
-                            (hasModel(node, ContentModel::HeadContent) && !hasTagId(node, TagId::Title));
+    const bool structural = modelHas(node, ContentModel::Structure) || hasTagId(node, TagId::Noframes) ||
+                            (modelHas(node, ContentModel::HeadContent) && !hasTagId(node, TagId::Title));
 
     if (verticalSpace && node->parent != nullptr && !isFirstChild(node) && !hasTagId(node, TagId::Html))
         flushLine(doc, indent);
     flushLineIfPending(doc, indent);
     if (indentOption == Auto && node->prev != nullptr) flushLine(doc, indent);
 
-    const bool hideStartTag = hideEndtags && hasModel(node, ContentModel::OptionalStart) && node->attributes == nullptr;
+    const bool hideStartTag = hideEndtags && modelHas(node, ContentModel::OptionalStart) && node->attributes == nullptr;
     if (!hideStartTag) {
         printTag(doc, mode, indent, node);
         if (indented) {
             // A list item that begins with text keeps that text on the line of its tag.
-            if (!(hasTagId(node, TagId::Li) && isText(node->firstChild))) flushLineIfPending(doc, inner);
+            if (!(hasTagId(node, TagId::Li) && textNode(node->firstChild))) flushLineIfPending(doc, inner);
         } else if (structural) {
             flushLine(doc, inner);
         }
@@ -202,12 +200,12 @@ void printBlockElement(Document& doc, PrintMode mode, std::uint32_t indent, Node
 
     for (Node* child = node->firstChild; child != nullptr; child = child->next) {
         // Without indentation, a block that follows text still starts a line of its own.
-        if (indentOption == No && isText(child->prev) && child->tag != nullptr && !isInline(child))
+        if (indentOption == No && textNode(child->prev) && child->tag != nullptr && !inlineNode(child))
             flushLine(doc, inner);
         printTree(doc, mode, inner, child);
     }
 
-    const bool optionalEnd = hasModel(node, ContentModel::OptionalEnd);
+    const bool optionalEnd = modelHas(node, ContentModel::OptionalEnd);
     if (indented || (!hideEndtags && structural)) {
         flushLineIfPending(doc, indent);
         if (!(hideEndtags && optionalEnd)) printEndTag(doc, node);
@@ -220,14 +218,14 @@ void printBlockElement(Document& doc, PrintMode mode, std::uint32_t indent, Node
 
     if (!verticalSpace) {
         if (indentOption == No && !hideEndtags && !hasTagId(node, TagId::Html)) flushLine(doc, indent);
-    } else if (node->next != nullptr && hasModel(node, ContentModel::Block | ContentModel::ListItem |
+    } else if (node->next != nullptr && modelHas(node, ContentModel::Block | ContentModel::ListItem |
                                                            ContentModel::DefListItem | ContentModel::TablePart)) {
         flushLine(doc, indent);
     }
 }
 
 void printElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
-    if (hasModel(node, ContentModel::Empty)) {
+    if (modelHas(node, ContentModel::Empty)) {
         printEmptyElement(doc, mode, indent, node);
         return;
     }
@@ -244,7 +242,7 @@ void printElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* nod
         printPreformatted(doc, mode, indent, node);
     } else if (hasTagId(node, TagId::Script) || hasTagId(node, TagId::Style)) {
         printScriptStyle(doc, mode | ModePreformatted | ModeNoWrap | ModeCdata, node);
-    } else if (isInline(node)) {
+    } else if (inlineNode(node)) {
         printInlineElement(doc, mode, indent, node);
     } else {
         printBlockElement(doc, mode, indent, node);
@@ -257,16 +255,16 @@ bool wantsIndentedContent(const Document& doc, const Node* node) {
     const std::uint64_t indentOption = indentMode(doc);
     if (indentOption == No || hasTagId(node, TagId::Textarea)) return false;
     if (indentOption == Auto) {
-        if (node->firstChild != nullptr && hasModel(node, ContentModel::NoIndent)) {
+        if (node->firstChild != nullptr && modelHas(node, ContentModel::NoIndent)) {
             for (const Node* child = node->firstChild; child != nullptr; child = child->next)
-                if (hasModel(child, ContentModel::Block)) return true;
+                if (modelHas(child, ContentModel::Block)) return true;
             return false;
         }
-        if (hasModel(node, ContentModel::Heading)) return false;
+        if (modelHas(node, ContentModel::Heading)) return false;
         if (hasTagId(node, TagId::Html) || hasTagId(node, TagId::P) || hasTagId(node, TagId::Title)) return false;
     }
-    if (hasModel(node, ContentModel::FormField | ContentModel::ObjectLike) || hasTagId(node, TagId::Map)) return true;
-    if (isInline(node)) return false;
+    if (modelHas(node, ContentModel::FormField | ContentModel::ObjectLike) || hasTagId(node, TagId::Map)) return true;
+    if (inlineNode(node)) return false;
     return node->firstChild != nullptr;
 }
 
@@ -427,7 +425,7 @@ void printScriptStyle(Document& doc, PrintMode mode, Node* node) {
     ScriptDelimiters delimiters;
     if (option(doc, OptionId::OutputXhtml) && node->firstChild != nullptr) {
         const Node* first = node->firstChild;
-        markContent = !(isText(first) && nodeText(doc, first).view().find("<![CDATA[") != std::string_view::npos);
+        markContent = !(textNode(first) && nodeText(doc, first).view().find("<![CDATA[") != std::string_view::npos);
         if (markContent) delimiters = scriptDelimiters(node);
     }
     if (markContent) {
@@ -437,7 +435,7 @@ void printScriptStyle(Document& doc, PrintMode mode, Node* node) {
 
     for (Node* child = node->firstChild; child != nullptr; child = child->next) printTree(doc, mode, 0, child);
     const Node* last = node->lastChild;
-    if (last == nullptr || !isText(last) || !endsWithLineFeed(nodeText(doc, last).view()))
+    if (last == nullptr || !textNode(last) || !endsWithLineFeed(nodeText(doc, last).view()))
         flushLineIfPending(doc, 0);
 
     if (markContent) {
@@ -446,7 +444,7 @@ void printScriptStyle(Document& doc, PrintMode mode, Node* node) {
     }
     if (node->firstChild != nullptr) doc.printState.indents[0].spaces = 0;
     printEndTag(doc, node);
-    if (indentMode(doc) == No && node->next != nullptr && !isInline(node) && !isText(node)) flushLine(doc, 0);
+    if (indentMode(doc) == No && node->next != nullptr && !inlineNode(node) && !textNode(node)) flushLine(doc, 0);
 }
 
 }  // namespace vorl

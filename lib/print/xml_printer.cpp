@@ -17,13 +17,13 @@ namespace vorl {
 namespace {
 
 void printXmlElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
-    if (hasModelBits(node, ContentModel::Empty) || node->kind == NodeKind::EmptyElementTag) {
+    if (modelHas(node, ContentModel::Empty) || node->kind == NodeKind::EmptyElementTag) {
         flushLineIfPending(doc, indent);
         printTag(doc, mode, indent, node);
         return;
     }
     bool mixed = false;
-    for (const Node* child = node->firstChild; child != nullptr && !mixed; child = child->next) mixed = isText(child);
+    for (const Node* child = node->firstChild; child != nullptr && !mixed; child = child->next) mixed = textNode(child);
     flushLineIfPending(doc, indent);
     std::uint32_t inner;
     if (preservesSpace(doc, node)) {
