@@ -1,14 +1,16 @@
 // Cost of printing text through the pending line: a text run of N bytes wrapped at the
 // default margin, with escapes and references for ascii output, and a wrappable attribute
-// value of N bytes. Both must grow linearly with N.
+// value of N bytes. Both must grow linearly with N. The output goes to a file stream over
+// the null device, the kind of sink the save stage writes to.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "lib/document/document.h"
 #include "lib/document/options.h"
-#include "lib/io/bytes.h"
 #include "lib/io/output_stream.h"
 #include "lib/print/line_buffer.h"
 #include "lib/print/markup_printer.h"
@@ -32,13 +34,14 @@ std::string makeText(std::size_t size) {
 
 struct Printing {
     Document* doc = createDocument();
-    ByteBuffer bytes;
     Node* node = nullptr;
 
     explicit Printing(const std::string& text, CharEncoding encoding) {
         Scanner* scanner = newScanner(*doc);
         storeOptionInt(*doc, OptionId::OutputEncoding, static_cast<std::uint64_t>(encoding));
-        doc->printOutput = newBufferOutputStream(bytes, encoding, NewlineLf);
+        std::FILE* sink = std::fopen("/dev/null", "wb");
+        if (sink == nullptr) std::abort();
+        doc->printOutput = newFileOutputStream(sink, encoding, NewlineLf);
         node = newNode(nullptr);
         node->kind = NodeKind::Text;
         node->textStart = scanner->textLength;
@@ -47,10 +50,9 @@ struct Printing {
         appendChild(&doc->root, node);
     }
     ~Printing() {
-        releaseOutputStream(doc->printOutput);
+        releaseOutputStream(doc->printOutput);  // closes the null device
         doc->printOutput = nullptr;
         releaseDocument(doc);
-        releaseByteBuffer(bytes);
     }
 };
 
@@ -58,10 +60,9 @@ void BM_PrintText(benchmark::State& state) {
     std::string text = makeText(static_cast<std::size_t>(state.range(0)));
     Printing printing(text, CharEncoding::Ascii);
     for (auto _ : state) {
-        printing.bytes.size = 0;
         printText(*printing.doc, ModeNormal, 4, printing.node);
         flushLine(*printing.doc, 0);
-        benchmark::DoNotOptimize(printing.bytes.bytes);
+        benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
     state.SetComplexityN(state.range(0));
@@ -73,11 +74,10 @@ void BM_PrintWrappedAttributeValue(benchmark::State& state) {
     Printing printing("", CharEncoding::Utf8);
     storeOptionInt(*printing.doc, OptionId::WrapAttributes, 1);
     for (auto _ : state) {
-        printing.bytes.size = 0;
         addAscii(*printing.doc, "<img title");
         printAttrValue(*printing.doc, 4, value.c_str(), '"', true, false);
         flushLine(*printing.doc, 0);
-        benchmark::DoNotOptimize(printing.bytes.bytes);
+        benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
     state.SetComplexityN(state.range(0));
@@ -89,12 +89,11 @@ void BM_PrintUnbrokenLine(benchmark::State& state) {
     std::string text = makeText(static_cast<std::size_t>(state.range(0)));
     Printing printing(text, CharEncoding::Utf8);
     for (auto _ : state) {
-        printing.bytes.size = 0;
         std::uint64_t saved = suspendWrapping(*printing.doc);
         printText(*printing.doc, ModeNoWrap, 0, printing.node);
         restoreWrapping(*printing.doc, saved);
         flushLine(*printing.doc, 0);
-        benchmark::DoNotOptimize(printing.bytes.bytes);
+        benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
     state.SetComplexityN(state.range(0));
