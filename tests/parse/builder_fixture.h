@@ -8,15 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lib/document/document.h"
 #include "lib/scan/node.h"
-#include "tests/parse/tree_dump.h"
+#include "tests/support/case_names.h"
+#include "tests/support/parse_support.h"
 
 namespace vorl::testing_support {
 
@@ -31,29 +30,6 @@ struct BuildCase {
     std::vector<OptionSetting> options = {};
 };
 
-inline std::string buildCaseName(const ::testing::TestParamInfo<BuildCase>& info) {
-    std::string name;
-    for (const char* p = info.param.label; *p != '\0'; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-}
-
-// "line 2 column 5 - Warning: x" becomes "2:5 Warning: x"; other lines stay as they are.
-inline std::string shortMessage(const std::string& line) {
-    int lineNumber = 0, column = 0, used = 0;
-    if (std::sscanf(line.c_str(), "line %d column %d - %n", &lineNumber, &column, &used) == 2 && used > 0)
-        return std::to_string(lineNumber) + ":" + std::to_string(column) + " " + line.substr(used);
-    return line;
-}
-
-inline std::string dumpChildren(const Document& doc, const Node* parent) {
-    std::string out;
-    if (parent == nullptr) return "(none)\n";
-    for (const Node* child = parent->firstChild; child != nullptr; child = child->next)
-        out += dumpSubtree(doc, child);
-    return out;
-}
-
 class BuilderTest : public ::testing::Test {
 protected:
     // Parses the prologue and the content; the tree must be sound afterwards.
@@ -64,11 +40,7 @@ protected:
     }
     std::string body() { return dumpChildren(*parsed.doc, findBody(*parsed.doc)); }
     std::string head() { return dumpChildren(*parsed.doc, findHead(*parsed.doc)); }
-    std::vector<std::string> messages() {
-        std::vector<std::string> out;
-        for (const std::string& line : parsed.messages()) out.push_back(shortMessage(line));
-        return out;
-    }
+    std::vector<std::string> messages() { return parsed.shortMessages(); }
 
     ParsedDocument parsed;
 };

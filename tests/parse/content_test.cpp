@@ -3,7 +3,6 @@
 // stray end tags, headings split by blocks, preformatted, raw-text and empty elements.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -19,6 +18,7 @@ namespace {
 using testing_support::BuildCase;
 using testing_support::BuildCases;
 using testing_support::BuilderTest;
+using testing_support::ByLabel;
 using testing_support::lines;
 using testing_support::ParsedDocument;
 
@@ -128,7 +128,7 @@ const BuildCase kInlineCases[] = {
      lines({"<p>", "  \"a\""}),
      {}},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, Inline, ::testing::ValuesIn(kInlineCases), testing_support::buildCaseName);
+INSTANTIATE_TEST_SUITE_P(Builders, Inline, ::testing::ValuesIn(kInlineCases), ByLabel());
 
 class Headings : public BuildCases {};
 TEST_P(Headings, TreeAndMessages) { check(); }
@@ -163,7 +163,7 @@ const BuildCase kHeadingCases[] = {
      lines({"<h1>", "  <a name=\"top\"> implicit", "    \"x\""}),
      {"2:1 Warning: missing </a> before <h1>", "2:19 Warning: inserting implicit <a>"}},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, Headings, ::testing::ValuesIn(kHeadingCases), testing_support::buildCaseName);
+INSTANTIATE_TEST_SUITE_P(Builders, Headings, ::testing::ValuesIn(kHeadingCases), ByLabel());
 
 class DefinitionTerms : public BuildCases {};
 TEST_P(DefinitionTerms, TreeAndMessages) { check(); }
@@ -182,7 +182,7 @@ const BuildCase kTermCases[] = {
      lines({"<dl>", "  <dt>", "    \"a\"", "    <br>", "    \"b\""}),
      {}},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, DefinitionTerms, ::testing::ValuesIn(kTermCases), testing_support::buildCaseName);
+INSTANTIATE_TEST_SUITE_P(Builders, DefinitionTerms, ::testing::ValuesIn(kTermCases), ByLabel());
 
 class Blocks : public BuildCases {};
 TEST_P(Blocks, TreeAndMessages) { check(); }
@@ -242,7 +242,7 @@ const BuildCase kBlockCases[] = {
      lines({"<div>", "  \"a\""}),
      {"2:1 Warning: missing </div>"}},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, Blocks, ::testing::ValuesIn(kBlockCases), testing_support::buildCaseName);
+INSTANTIATE_TEST_SUITE_P(Builders, Blocks, ::testing::ValuesIn(kBlockCases), ByLabel());
 
 class Preformatted : public BuildCases {};
 TEST_P(Preformatted, TreeAndMessages) { check(); }
@@ -281,7 +281,7 @@ const BuildCase kPreCases[] = {
      lines({"<pre> implicit", "  \"a \"", "  <b>", "    \"b\""}),
      {"2:1 Warning: replacing obsolete element <xmp> by <pre>"}},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, Preformatted, ::testing::ValuesIn(kPreCases), testing_support::buildCaseName);
+INSTANTIATE_TEST_SUITE_P(Builders, Preformatted, ::testing::ValuesIn(kPreCases), ByLabel());
 
 class RawText : public BuildCases {};
 TEST_P(RawText, TreeAndMessages) { check(); }
@@ -304,7 +304,7 @@ const BuildCase kRawTextCases[] = {
      lines({"<div>", "  <script type=\"text/javascript\" src=\"a.js\">", "  <p>", "    \"x\""}),
      {"2:6 Warning: missing </script>"}},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, RawText, ::testing::ValuesIn(kRawTextCases), testing_support::buildCaseName);
+INSTANTIATE_TEST_SUITE_P(Builders, RawText, ::testing::ValuesIn(kRawTextCases), ByLabel());
 
 TEST_F(BuilderTest, StyleInHeadKeepsItsContent) {
     parseContent("<style type=\"text/css\">p > b { color: red }</style><p>x");
@@ -381,11 +381,7 @@ const ReopenCase kReopenCases[] = {
             "        \"y\""}),
      lines({"<title>", "  \"t\""})},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, ReopenedAroundHandedBack, ::testing::ValuesIn(kReopenCases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.label; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Builders, ReopenedAroundHandedBack, ::testing::ValuesIn(kReopenCases), ByLabel());
 
 
 // Tag soup: documents made of random start, end and self-closing tags of the elements with
@@ -475,11 +471,7 @@ const DeepCase kDeepCases[] = {
     {"a million unclosed b elements", "<b>", kMillion, kMillion + 1, 1, 2u * kMillion - 1},
     {"a million misnested inline pairs", "<b><i>x</b>y</i>", kMillion, 3, 2 * kMillion + 1, 2u * kMillion},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, DeepContent, ::testing::ValuesIn(kDeepCases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.label; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Builders, DeepContent, ::testing::ValuesIn(kDeepCases), ByLabel());
 
 }  // namespace
 }  // namespace vorl

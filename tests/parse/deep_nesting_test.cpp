@@ -17,14 +17,14 @@
 #include "lib/document/deep_stack.h"
 #include "lib/document/document.h"
 #include "lib/document/options.h"
-#include "lib/io/bytes.h"
-#include "lib/io/input_stream.h"
 #include "lib/scan/node.h"
-#include "tests/parse/tree_dump.h"
+#include "tests/support/diagnostics.h"
+#include "tests/support/parse_support.h"
 
 namespace vorl {
 namespace {
 
+using testing_support::MemoryInput;
 using testing_support::ParsedDocument;
 
 std::string repeat(std::string_view unit, std::size_t count) {
@@ -67,17 +67,14 @@ public:
     }
 
     void parse() {
-        ByteBuffer bytes;
-        initByteBufferOver(bytes, source.data(), static_cast<std::uint32_t>(source.size()));
-        InputStream* input = newBufferInputStream(*parsed.doc, bytes, CharEncoding::Utf8);
+        MemoryInput input(*parsed.doc, source, CharEncoding::Utf8);
         runWithDeepStack([&] {
             char start = 0;
-            parseInputStream(*parsed.doc, *input);
+            parseInputStream(*parsed.doc, input.stream());
             const std::uintptr_t lowest = lowestTouchedStackAddress();
             const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(&start);
             stackBytes = lowest != 0 && lowest < top ? top - lowest : 0;
         });
-        releaseInputStreamAndSource(input, false);
     }
 
     // The number of nested elements of that tag met by following first children down

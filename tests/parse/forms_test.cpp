@@ -12,6 +12,7 @@ namespace {
 
 using testing_support::BuildCase;
 using testing_support::BuildCases;
+using testing_support::ByLabel;
 using testing_support::lines;
 
 class Controls : public BuildCases {};
@@ -65,7 +66,7 @@ const BuildCase kControlCases[] = {
      lines({"<p>", "  \"x\"", "  <textarea name=\"t\" rows=\"2\" cols=\"9\">", "    \"a\""}),
      {"2:5 Warning: missing </textarea>"}},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, Controls, ::testing::ValuesIn(kControlCases), testing_support::buildCaseName);
+INSTANTIATE_TEST_SUITE_P(Builders, Controls, ::testing::ValuesIn(kControlCases), ByLabel());
 
 // Forms meet tables: a form standing directly in a row gets a cell, and a form that
 // starts in one cell and ends in another is closed at the end of the first.
@@ -99,7 +100,7 @@ const BuildCase kFormTableCases[] = {
       "2:37 Warning: <table> lacks \"summary\" attribute"}},
 };
 INSTANTIATE_TEST_SUITE_P(Builders, FormsAndTables, ::testing::ValuesIn(kFormTableCases),
-                         testing_support::buildCaseName);
+                         ByLabel());
 
 }  // namespace
 }  // namespace vorl

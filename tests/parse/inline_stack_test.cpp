@@ -4,8 +4,6 @@
 // then whole documents.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,11 +14,13 @@
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
 #include "lib/scan/tokenizer.h"
-#include "tests/parse/tree_dump.h"
+#include "tests/support/case_names.h"
+#include "tests/support/parse_support.h"
 
 namespace vorl {
 namespace {
 
+using testing_support::ByName;
 using testing_support::ParsedDocument;
 
 // A document with a scanner and no input; elements are made by hand and freed with it.
@@ -268,21 +268,9 @@ TEST_F(InlineStackTest, AWaitingTokenIsFreedWithTheScanner) {
 
 constexpr const char* kPrologue = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><title>t</title>\n";
 
-std::string shortMessage(const std::string& line) {
-    int lineNumber = 0, column = 0, used = 0;
-    if (std::sscanf(line.c_str(), "line %d column %d - %n", &lineNumber, &column, &used) == 2 && used > 0)
-        return std::to_string(lineNumber) + ":" + std::to_string(column) + " " + line.substr(used);
-    return line;
-}
-
 std::string bodyDump(const Document& doc) {
-    std::string out;
     const Node* html = doc.root.lastChild;
-    const Node* body = html != nullptr ? html->lastChild : nullptr;
-    if (body == nullptr) return "(none)\n";
-    for (const Node* child = body->firstChild; child != nullptr; child = child->next)
-        out += testing_support::dumpSubtree(doc, child);
-    return out;
+    return testing_support::dumpChildren(doc, html != nullptr ? html->lastChild : nullptr);
 }
 
 struct ReopenCase {
@@ -397,17 +385,11 @@ TEST_P(Reopen, BodyAndMessages) {
     ParsedDocument parsed;
     parsed.parse(std::string(kPrologue) + c.content);
     EXPECT_EQ(bodyDump(*parsed.doc), c.body);
-    std::vector<std::string> messages;
-    for (const std::string& line : parsed.messages()) messages.push_back(shortMessage(line));
-    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(parsed.shortMessages(), c.messages);
     EXPECT_TRUE(checkTreeIntegrity(*parsed.doc));
 }
 
-INSTANTIATE_TEST_SUITE_P(InlineStack, Reopen, ::testing::ValuesIn(kReopenCases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(InlineStack, Reopen, ::testing::ValuesIn(kReopenCases), ByName());
 
 }  // namespace
 }  // namespace vorl

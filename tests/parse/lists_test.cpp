@@ -13,6 +13,7 @@ namespace {
 
 using testing_support::BuildCase;
 using testing_support::BuildCases;
+using testing_support::ByLabel;
 using testing_support::lines;
 
 class Lists : public BuildCases {};
@@ -69,7 +70,7 @@ const BuildCase kListCases[] = {
      lines({"<ul> implicit", "  <li>", "    \"a\""}),
      {"2:1 Warning: replacing obsolete element <dir> by <ul>"}},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, Lists, ::testing::ValuesIn(kListCases), testing_support::buildCaseName);
+INSTANTIATE_TEST_SUITE_P(Builders, Lists, ::testing::ValuesIn(kListCases), ByLabel());
 
 class DefinitionLists : public BuildCases {};
 TEST_P(DefinitionLists, TreeAndMessages) { check(); }
@@ -121,7 +122,7 @@ const BuildCase kDefinitionListCases[] = {
      {"2:1 Warning: missing </dl>"}},
 };
 INSTANTIATE_TEST_SUITE_P(Builders, DefinitionLists, ::testing::ValuesIn(kDefinitionListCases),
-                         testing_support::buildCaseName);
+                         ByLabel());
 
 // Lists inferred inside a table cell end at the next block, which stays in the cell.
 class ListsInCells : public BuildCases {};
@@ -145,7 +146,7 @@ const BuildCase kListsInCellCases[] = {
      {"2:28 Warning: inserting implicit <ul>", "2:28 Warning: missing </ul> before <div>"}},
 };
 INSTANTIATE_TEST_SUITE_P(Builders, ListsInCells, ::testing::ValuesIn(kListsInCellCases),
-                         testing_support::buildCaseName);
+                         ByLabel());
 
 }  // namespace
 }  // namespace vorl

@@ -3,7 +3,6 @@
 // where the parse itself would already have moved the spaces or elements in question.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -17,14 +16,13 @@
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
 #include "tests/parse/builder_fixture.h"
-#include "tests/parse/tree_dump.h"
 
 namespace vorl {
 namespace {
 
 using testing_support::BuildCase;
 using testing_support::BuildCases;
-using testing_support::buildCaseName;
+using testing_support::ByLabel;
 using testing_support::lines;
 using testing_support::ParsedDocument;
 
@@ -132,10 +130,10 @@ const BuildCase kEncloseTextCases[] = {
      {{OptionId::EncloseBlockText, 1}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(AttributePass, PostParseDocuments, ::testing::ValuesIn(kAttributePassCases), buildCaseName);
-INSTANTIATE_TEST_SUITE_P(Obsolete, PostParseDocuments, ::testing::ValuesIn(kObsoleteCases), buildCaseName);
-INSTANTIATE_TEST_SUITE_P(EmptyElements, PostParseDocuments, ::testing::ValuesIn(kEmptyElementCases), buildCaseName);
-INSTANTIATE_TEST_SUITE_P(EncloseText, PostParseDocuments, ::testing::ValuesIn(kEncloseTextCases), buildCaseName);
+INSTANTIATE_TEST_SUITE_P(AttributePass, PostParseDocuments, ::testing::ValuesIn(kAttributePassCases), ByLabel());
+INSTANTIATE_TEST_SUITE_P(Obsolete, PostParseDocuments, ::testing::ValuesIn(kObsoleteCases), ByLabel());
+INSTANTIATE_TEST_SUITE_P(EmptyElements, PostParseDocuments, ::testing::ValuesIn(kEmptyElementCases), ByLabel());
+INSTANTIATE_TEST_SUITE_P(EncloseText, PostParseDocuments, ::testing::ValuesIn(kEncloseTextCases), ByLabel());
 
 class PostParseDocument : public testing_support::BuilderTest {};
 
@@ -196,7 +194,7 @@ TEST_P(StripCases, Tree) {
     stripBlockEdgeSpace(doc(), doc().root.firstChild);
     EXPECT_EQ(tree(), c.tree);
     EXPECT_TRUE(checkTreeIntegrity(doc()));
-    EXPECT_EQ(parsed.messages(), std::vector<std::string>{});
+    EXPECT_EQ(parsed.reportLines(), std::vector<std::string>{});
 }
 
 const StripCase kStripCases[] = {
@@ -255,12 +253,7 @@ const StripCase kStripCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(StripBlockEdgeSpace, StripCases, ::testing::ValuesIn(kStripCases),
-                         [](const ::testing::TestParamInfo<StripCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.label; *p != '\0'; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         ByLabel());
 
 TEST_F(BuiltTree, RemovableEmptyByKindOfElement) {
     struct Case {
@@ -326,7 +319,7 @@ TEST_F(BuiltTree, DropEmptyElementReturnsTheFormerNextSibling) {
     EXPECT_EQ(dropEmptyElement(doc(), nullptr), nullptr);
     EXPECT_EQ(tree(), lines({"<td>", "<b>", "  \"x\""}));
     // The text goes without a message.
-    EXPECT_EQ(parsed.messages(), std::vector<std::string>{"line 1 column 1 - Warning: trimming empty <span>"});
+    EXPECT_EQ(parsed.reportLines(), std::vector<std::string>{"line 1 column 1 - Warning: trimming empty <span>"});
     EXPECT_TRUE(checkTreeIntegrity(doc()));
 }
 
@@ -334,7 +327,7 @@ TEST_F(BuiltTree, DropEmptyElementsFromTheRoot) {
     top({el(TagId::Div, {el(TagId::Span, {el(TagId::B)}), text(""), el(TagId::P, {text("x")})}), el(TagId::Em)});
     dropEmptyElements(doc(), &doc().root);
     EXPECT_EQ(tree(), lines({"<div>", "  <p>", "    \"x\""}));
-    EXPECT_EQ(parsed.messages(), (std::vector<std::string>{"line 1 column 1 - Warning: trimming empty <b>",
+    EXPECT_EQ(parsed.reportLines(), (std::vector<std::string>{"line 1 column 1 - Warning: trimming empty <b>",
                                                            "line 1 column 1 - Warning: trimming empty <span>",
                                                            "line 1 column 1 - Warning: trimming empty <em>"}));
     EXPECT_TRUE(checkTreeIntegrity(doc()));
@@ -346,7 +339,7 @@ TEST_F(BuiltTree, PassesStartedInsideATreeStayInsideIt) {
     top({el(TagId::B), div, el(TagId::I)});
     dropEmptyElements(doc(), inner);
     EXPECT_EQ(tree(), lines({"<b>", "<div>", "<i>"}));
-    EXPECT_EQ(parsed.messages().size(), 1u);
+    EXPECT_EQ(parsed.reportLines().size(), 1u);
 }
 
 TEST_F(BuiltTree, WrappedRunLosesItsEdgeSpacesOutsidePreformattedContent) {

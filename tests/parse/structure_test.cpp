@@ -3,8 +3,6 @@
 // and the shared helpers that trim edge spaces and place misplaced markup.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,11 +12,13 @@
 #include "lib/parse/parser.h"
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
-#include "tests/parse/tree_dump.h"
+#include "tests/support/case_names.h"
+#include "tests/support/parse_support.h"
 
 namespace vorl {
 namespace {
 
+using testing_support::ByName;
 using testing_support::OptionSetting;
 using testing_support::ParsedDocument;
 
@@ -28,20 +28,6 @@ using testing_support::ParsedDocument;
 constexpr const char* kPrologue = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<title>t</title>\n";
 constexpr const char* kDoctypeLine = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">";
 
-// "line 3 column 5 - Warning: x" becomes "3:5 Warning: x".
-std::string shortMessage(const std::string& line) {
-    int lineNumber = 0, column = 0, used = 0;
-    if (std::sscanf(line.c_str(), "line %d column %d - %n", &lineNumber, &column, &used) == 2 && used > 0)
-        return std::to_string(lineNumber) + ":" + std::to_string(column) + " " + line.substr(used);
-    return line;
-}
-
-std::vector<std::string> shortMessages(ParsedDocument& parsed) {
-    std::vector<std::string> out;
-    for (const std::string& line : parsed.messages()) out.push_back(shortMessage(line));
-    return out;
-}
-
 struct StructureCase {
     const char* name;
     std::string input;
@@ -49,13 +35,6 @@ struct StructureCase {
     std::vector<std::string> messages;  // every diagnostic, in order
     std::vector<OptionSetting> options = {};
 };
-
-std::string caseName(const ::testing::TestParamInfo<StructureCase>& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p != '\0'; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-}
 
 std::string withPrologue(const char* content) { return std::string(kPrologue) + content; }
 
@@ -581,14 +560,14 @@ TEST_P(Structure, TreeAndMessages) {
     parsed.setOptions(c.options);
     parsed.parse(c.input);
     EXPECT_EQ(parsed.tree(), c.tree);
-    EXPECT_EQ(shortMessages(parsed), c.messages);
+    EXPECT_EQ(parsed.shortMessages(), c.messages);
     EXPECT_TRUE(checkTreeIntegrity(*parsed.doc));
 }
 
-INSTANTIATE_TEST_SUITE_P(Document, Structure, ::testing::ValuesIn(kDocumentCases), caseName);
-INSTANTIATE_TEST_SUITE_P(Head, Structure, ::testing::ValuesIn(kHeadCases), caseName);
-INSTANTIATE_TEST_SUITE_P(Body, Structure, ::testing::ValuesIn(kBodyCases), caseName);
-INSTANTIATE_TEST_SUITE_P(Frames, Structure, ::testing::ValuesIn(kFrameCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Document, Structure, ::testing::ValuesIn(kDocumentCases), ByName());
+INSTANTIATE_TEST_SUITE_P(Head, Structure, ::testing::ValuesIn(kHeadCases), ByName());
+INSTANTIATE_TEST_SUITE_P(Body, Structure, ::testing::ValuesIn(kBodyCases), ByName());
+INSTANTIATE_TEST_SUITE_P(Frames, Structure, ::testing::ValuesIn(kFrameCases), ByName());
 
 // The XHTML namespace on html switches the output to XHTML unless HTML output is asked
 // for; the switch also drops upper-case names.
@@ -623,19 +602,13 @@ TEST_P(Namespace, SwitchesOutput) {
     EXPECT_TRUE(checkTreeIntegrity(*parsed.doc));
 }
 
-INSTANTIATE_TEST_SUITE_P(Html, Namespace, ::testing::ValuesIn(kNamespaceCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p != '\0'; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Html, Namespace, ::testing::ValuesIn(kNamespaceCases), ByName());
 
 TEST(Namespace, XhtmlEvidenceMakesBodyContentInHeadAMessage) {
     ParsedDocument parsed;
     parsed.parse("<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title><p>x</p>");
-    EXPECT_EQ(shortMessages(parsed), (std::vector<std::string>{"1:1 Warning: missing <!DOCTYPE> declaration",
-                                                               "1:44 Warning: <p> isn't allowed in <head> elements"}));
+    EXPECT_EQ(parsed.shortMessages(), (std::vector<std::string>{"1:1 Warning: missing <!DOCTYPE> declaration",
+                                                                "1:44 Warning: <p> isn't allowed in <head> elements"}));
 }
 
 TEST(Frames, AdviceBitsWithoutAccessibilityChecks) {
@@ -660,7 +633,7 @@ TEST(Head, EndTagBeforeStartTagIsTheHead) {
                              "      \"t\"\n"
                              "  <body> implicit\n"
                              "    \"x\"\n");
-    EXPECT_EQ(shortMessages(parsed), (std::vector<std::string>{"2:7 Warning: plain text isn't allowed in <head> elements"}));
+    EXPECT_EQ(parsed.shortMessages(), (std::vector<std::string>{"2:7 Warning: plain text isn't allowed in <head> elements"}));
     EXPECT_TRUE(checkTreeIntegrity(*parsed.doc));
 }
 
@@ -674,7 +647,7 @@ TEST(Placement, UserDeclaredEmptyTagStandsAnywhere) {
                                           "      \"x\"\n"
                                           "      <marker>\n"));
     // The proprietary versions of a declared tag are reported where it stands.
-    EXPECT_EQ(shortMessages(parsed), (std::vector<std::string>{"3:1 Warning: <marker> is not approved by W3C",
+    EXPECT_EQ(parsed.shortMessages(), (std::vector<std::string>{"3:1 Warning: <marker> is not approved by W3C",
                                                                 "3:13 Warning: <marker> is not approved by W3C"}));
 }
 

@@ -18,6 +18,7 @@ namespace {
 using testing_support::BuildCase;
 using testing_support::BuildCases;
 using testing_support::BuilderTest;
+using testing_support::ByLabel;
 using testing_support::lines;
 using builders::isTag;
 
@@ -115,7 +116,7 @@ const BuildCase kTableCases[] = {
             "            \"a\""}),
      {}},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, Tables, ::testing::ValuesIn(kTableCases), testing_support::buildCaseName);
+INSTANTIATE_TEST_SUITE_P(Builders, Tables, ::testing::ValuesIn(kTableCases), ByLabel());
 
 class ColumnGroups : public BuildCases {};
 TEST_P(ColumnGroups, TreeAndMessages) { check(); }
@@ -141,7 +142,7 @@ const BuildCase kColumnGroupCases[] = {
      {"2:35 Warning: discarding unexpected </col>", "2:41 Error: discarding unexpected </form>"}},
 };
 INSTANTIATE_TEST_SUITE_P(Builders, ColumnGroups, ::testing::ValuesIn(kColumnGroupCases),
-                         testing_support::buildCaseName);
+                         ByLabel());
 
 // Every table starts a fresh inline context: what was open before it is not re-opened in
 // its cells, what a cell opens is not re-opened in the next cell, and after the table the
@@ -161,7 +162,7 @@ const BuildCase kTableContextCases[] = {
      {"2:29 Warning: missing </i> before </td>"}},
 };
 INSTANTIATE_TEST_SUITE_P(Builders, TableInlineContext, ::testing::ValuesIn(kTableContextCases),
-                         testing_support::buildCaseName);
+                         ByLabel());
 
 TEST_F(BuilderTest, HeadContentInATableMovesToHead) {
     parseContent("<table summary=\"s\"><meta name=\"a\" content=\"b\"><tr><td>x</td></tr></table>");

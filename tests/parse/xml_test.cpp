@@ -2,7 +2,6 @@
 // diagnostic they give; and the white-space preservation rule on single elements.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -13,11 +12,13 @@
 #include "lib/parse/xml_builder.h"
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
-#include "tests/parse/tree_dump.h"
+#include "tests/support/case_names.h"
+#include "tests/support/parse_support.h"
 
 namespace vorl {
 namespace {
 
+using testing_support::ByLabel;
 using testing_support::lines;
 using testing_support::OptionSetting;
 using testing_support::ParsedDocument;
@@ -30,13 +31,6 @@ struct XmlCase {
     std::vector<OptionSetting> options = {};
     const char* preTags = nullptr;  // new-pre-tags, when the case declares any
 };
-
-std::string caseName(const ::testing::TestParamInfo<XmlCase>& info) {
-    std::string name;
-    for (const char* p = info.param.label; *p != '\0'; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-}
 
 const XmlCase kStructureCases[] = {
     {"elements nest as written and keep their case",
@@ -177,14 +171,14 @@ TEST_P(XmlDocuments, TreeAndMessages) {
     }
     parsed.parse(c.input);
     EXPECT_EQ(parsed.tree(), c.tree);
-    EXPECT_EQ(parsed.messages(), c.messages);
+    EXPECT_EQ(parsed.reportLines(), c.messages);
     EXPECT_TRUE(checkTreeIntegrity(*parsed.doc));
     EXPECT_TRUE(getOptionBool(*parsed.doc, OptionId::InputXml));
 }
 
-INSTANTIATE_TEST_SUITE_P(Structure, XmlDocuments, ::testing::ValuesIn(kStructureCases), caseName);
-INSTANTIATE_TEST_SUITE_P(WhiteSpace, XmlDocuments, ::testing::ValuesIn(kSpaceCases), caseName);
-INSTANTIATE_TEST_SUITE_P(Declaration, XmlDocuments, ::testing::ValuesIn(kDeclarationCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Structure, XmlDocuments, ::testing::ValuesIn(kStructureCases), ByLabel());
+INSTANTIATE_TEST_SUITE_P(WhiteSpace, XmlDocuments, ::testing::ValuesIn(kSpaceCases), ByLabel());
+INSTANTIATE_TEST_SUITE_P(Declaration, XmlDocuments, ::testing::ValuesIn(kDeclarationCases), ByLabel());
 
 TEST(XmlDocuments, StatusFollowsTheMessages) {
     ParsedDocument warned;
@@ -208,7 +202,7 @@ TEST(XmlDocuments, MillionNestedLevels) {
         ParsedDocument parsed;
         parsed.setOptions({{OptionId::InputXml, 1}});
         parsed.parse(input);
-        EXPECT_TRUE(parsed.messages().empty());
+        EXPECT_TRUE(parsed.reportLines().empty());
         const Node* node = parsed.doc->root.firstChild;
         int depth = 0;
         while (node != nullptr && node->kind == NodeKind::StartTag) {

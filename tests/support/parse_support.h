@@ -1,5 +1,5 @@
-// Test support for the parser: a text dump of a document tree, and a document that
-// parses a text held in memory and collects its diagnostics line by line.
+// Test support for parsing: a text dump of a document tree, and a document that parses a
+// text held in memory on the deep stack and collects every diagnostic line.
 //
 // The dump has one line per node, indented two spaces per level below the node it
 // starts from:
@@ -12,27 +12,19 @@
 // Lines end with "\n". The walk uses no recursion, so a tree of any depth can be dumped.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "lib/dict/tags.h"
 #include "lib/document/deep_stack.h"
 #include "lib/document/document.h"
-#include "lib/document/options.h"
-#include "lib/io/bytes.h"
 #include "lib/io/charsets.h"
-#include "lib/io/input_stream.h"
-#include "lib/io/output_stream.h"
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
+#include "tests/support/diagnostics.h"
 
 namespace vorl::testing_support {
 
@@ -140,67 +132,44 @@ inline std::string dumpTree(const Document& doc) {
     return out;
 }
 
-// An option set for one case: id and value.
-using OptionSetting = std::pair<OptionId, std::uint64_t>;
+// The children of `parent`, each with its subtree, at depth 0; "(none)" when there is no
+// parent.
+inline std::string dumpChildren(const Document& doc, const Node* parent) {
+    std::string out;
+    if (parent == nullptr) return "(none)\n";
+    for (const Node* child = parent->firstChild; child != nullptr; child = child->next)
+        out += dumpSubtree(doc, child);
+    return out;
+}
+
+// "line 2 column 5 - Warning: x" becomes "2:5 Warning: x"; other lines stay as they are.
+inline std::string shortMessage(const std::string& line) {
+    int lineNumber = 0, column = 0, used = 0;
+    if (std::sscanf(line.c_str(), "line %d column %d - %n", &lineNumber, &column, &used) == 2 && used > 0)
+        return std::to_string(lineNumber) + ":" + std::to_string(column) + " " + line.substr(used);
+    return line;
+}
 
 // A document whose diagnostics go, with bare line feeds, to a temporary file.
 // `parse` runs the whole parse stage over a text held in memory, on the deep stack.
-class ParsedDocument {
+class ParsedDocument : public CapturedDocument {
 public:
-    ParsedDocument() {
-        doc = createDocument();
-        diagnostics = std::tmpfile();
-        doc->diagnosticOutput = newFileOutputStream(diagnostics, CharEncoding::Ascii, NewlineLf);
-        doc->diagnosticOutput->keepFileOpen = true;
-    }
-    ~ParsedDocument() {
-        releaseDocument(doc);
-        if (diagnostics != nullptr) std::fclose(diagnostics);
-    }
-    ParsedDocument(const ParsedDocument&) = delete;
-    ParsedDocument& operator=(const ParsedDocument&) = delete;
-
-    void setOptions(const std::vector<OptionSetting>& options) {
-        for (const auto& [id, value] : options) storeOptionInt(*doc, id, value);
-    }
-
     // Parses `text` (UTF-8 unless told otherwise) and returns the parse stage's status.
     int parse(std::string_view text, CharEncoding encoding = CharEncoding::Utf8) {
-        source.assign(text);
-        ByteBuffer bytes;
-        initByteBufferOver(bytes, source.data(), static_cast<std::uint32_t>(source.size()));
-        InputStream* input = newBufferInputStream(*doc, bytes, encoding);
+        MemoryInput input(*doc, text, encoding);
         int status = 0;
-        runWithDeepStack([&] { status = parseInputStream(*doc, *input); });
-        releaseInputStreamAndSource(input, false);
+        runWithDeepStack([&] { status = parseInputStream(*doc, input.stream()); });
         return status;
     }
 
     std::string tree() const { return dumpTree(*doc); }
 
-    // Every diagnostic line written so far, without line ends.
-    std::vector<std::string> messages() {
-        flushOutputStream(*doc->diagnosticOutput);
-        std::fflush(diagnostics);
-        std::rewind(diagnostics);
-        std::vector<std::string> lines;
-        std::string line;
-        for (int c; (c = std::fgetc(diagnostics)) != EOF;) {
-            if (c == '\n') {
-                lines.push_back(line);
-                line.clear();
-            } else {
-                line.push_back(static_cast<char>(c));
-            }
-        }
-        if (!line.empty()) lines.push_back(line);
-        std::fseek(diagnostics, 0, SEEK_END);
-        return lines;
+    // Every diagnostic line so far in the short form.
+    std::vector<std::string> shortMessages() {
+        std::vector<std::string> out;
+        for (const std::string& line : reportLines()) out.push_back(shortMessage(line));
+        return out;
     }
-
-    Document* doc = nullptr;
-    std::FILE* diagnostics = nullptr;
-    std::string source;
 };
 
 // Joins lines, each followed by "\n", so expected dumps can be written one line per
