@@ -2,7 +2,6 @@
 // what is read, what is repaired, what stays in the input, and every message.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,19 +11,15 @@
 #include "lib/scan/attribute_scan.h"
 #include "lib/scan/char_class.h"
 #include "tests/scan/reader_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace vorl {
 namespace {
 
+using testing_support::ByLabel;
 using testing_support::describeAttributes;
 using testing_support::OptionSetting;
 using testing_support::ReaderTest;
-
-std::string caseName(const char* label) {
-    std::string name;
-    for (const char* p = label; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-}
 
 // --- Attribute lists ---------------------------------------------------------
 
@@ -201,7 +196,7 @@ TEST_P(AttributeList, ReadsRepairsAndReports) {
     EXPECT_EQ(describeAttributes(*doc, token->attributes), c.attributes);
     EXPECT_EQ(selfClosing, c.selfClosing);
     EXPECT_EQ(rest(), c.rest);
-    EXPECT_EQ(messages(), c.messages);
+    EXPECT_EQ(reportLines(), c.messages);
     for (const AttrValue* a = token->attributes; a != nullptr; a = a->next) {
         if (a->name != nullptr) {
             EXPECT_EQ(a->def, lookupAttribute(a->name)) << a->name;
@@ -209,8 +204,7 @@ TEST_P(AttributeList, ReadsRepairsAndReports) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AttributeScan, AttributeList, ::testing::ValuesIn(kAttributeCases),
-                         [](const auto& info) { return caseName(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(AttributeScan, AttributeList, ::testing::ValuesIn(kAttributeCases), ByLabel());
 
 // A tag that a stray "<" cuts short must leave the next tag at the column of its "<",
 // although two characters were given back.
@@ -230,7 +224,7 @@ TEST_P(TagCutShort, NextTagKeepsItsColumn) {
     feed(GetParam().input);
     readTagStart();
     readList();
-    messages();
+    reportLines();
     // The next tag, from its "<".
     const auto lessThanColumn = static_cast<std::int32_t>(std::string_view(GetParam().input).rfind('<') + 1);
     EXPECT_EQ(input->column, lessThanColumn);
@@ -239,8 +233,7 @@ TEST_P(TagCutShort, NextTagKeepsItsColumn) {
     EXPECT_EQ(input->column, lessThanColumn + 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(AttributeScan, TagCutShort, ::testing::ValuesIn(kCutShortCases),
-                         [](const auto& info) { return caseName(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(AttributeScan, TagCutShort, ::testing::ValuesIn(kCutShortCases), ByLabel());
 
 TEST(AttributeNames, WellFormed) {
     EXPECT_TRUE(isWellFormedAttributeName("a"));
@@ -274,7 +267,7 @@ TEST_F(ReaderTest, FoldedValueForTheXmlDeclaration) {
     }
     EXPECT_EQ(read, (std::vector<std::string>{"version='1.0'", "encoding=\"utf-8\""}));
     EXPECT_EQ(rest(), "?>");
-    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(reportLines().empty());
 }
 
 // --- References ---------------------------------------------------------------
@@ -393,7 +386,7 @@ TEST_P(Reference, ResolvesInTheBuffer) {
 
     EXPECT_EQ(bufferText(), c.text);
     EXPECT_EQ(rest(), c.rest);
-    EXPECT_EQ(messages(), c.messages);
+    EXPECT_EQ(reportLines(), c.messages);
     EXPECT_EQ(scanner->versions, c.versions);
     EXPECT_EQ(doc->charAdvice, c.charAdvice);
     // The token being read keeps its position.
@@ -401,8 +394,7 @@ TEST_P(Reference, ResolvesInTheBuffer) {
     EXPECT_EQ(scanner->column, 9);
 }
 
-INSTANTIATE_TEST_SUITE_P(AttributeScan, Reference, ::testing::ValuesIn(kReferenceCases),
-                         [](const auto& info) { return caseName(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(AttributeScan, Reference, ::testing::ValuesIn(kReferenceCases), ByLabel());
 
 TEST_F(ReaderTest, ApostropheAfterXhtmlEvidence) {
     feed("&apos;");
@@ -410,7 +402,7 @@ TEST_F(ReaderTest, ApostropheAfterXhtmlEvidence) {
     scanner->xhtmlSeen = true;
     resolveReference(*doc, TokenMode::Collapse);
     EXPECT_EQ(bufferText(), "'");
-    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(reportLines().empty());
 }
 
 TEST_F(ReaderTest, ResolvedCharacterIsReturned) {
@@ -422,7 +414,7 @@ TEST_F(ReaderTest, ResolvedCharacterIsReturned) {
     readIntoBuffer(1);
     EXPECT_EQ(resolveReference(*doc, TokenMode::Collapse), EndOfInput);
     EXPECT_EQ(bufferText(), "\n&bogus;");
-    EXPECT_EQ(messages(), (std::vector<std::string>{
+    EXPECT_EQ(reportLines(), (std::vector<std::string>{
                               "line 1 column 6 - Warning: unescaped & or unknown entity \"&bogus\"",
                               "line 1 column 13 - Warning: discarding invalid numeric character reference 129"}));
 }

@@ -3,7 +3,6 @@
 // meta element.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,19 +14,15 @@
 #include "lib/scan/char_class.h"
 #include "lib/scan/doctype.h"
 #include "tests/scan/reader_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace vorl {
 namespace {
 
+using testing_support::ByLabel;
 using testing_support::describeAttributes;
 using testing_support::OptionSetting;
 using testing_support::ReaderTest;
-
-std::string caseName(const char* label) {
-    std::string name;
-    for (const char* p = label; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-}
 
 // --- Reading ------------------------------------------------------------------
 
@@ -109,7 +104,7 @@ TEST_P(DoctypeRead, BuildsTheNode) {
     Node* node = readDoctypeDeclaration(*doc);
 
     EXPECT_EQ(rest(), c.rest);
-    EXPECT_EQ(messages(), c.messages);
+    EXPECT_EQ(reportLines(), c.messages);
     if (!c.kept) {
         EXPECT_EQ(node, nullptr);
         EXPECT_EQ(bufferText(), "p");
@@ -135,8 +130,7 @@ TEST_P(DoctypeRead, BuildsTheNode) {
     freeNode(*doc, node);
 }
 
-INSTANTIATE_TEST_SUITE_P(Doctype, DoctypeRead, ::testing::ValuesIn(kReadCases),
-                         [](const auto& info) { return caseName(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Doctype, DoctypeRead, ::testing::ValuesIn(kReadCases), ByLabel());
 
 // --- Versions -------------------------------------------------------------------
 
@@ -232,11 +226,10 @@ TEST_P(DeclaredVersion, FromThePublicIdentifier) {
     EXPECT_EQ(getOptionBool(*doc, OptionId::OutputXml), c.switchesToXhtml);
     EXPECT_EQ(getOptionBool(*doc, OptionId::OutputXhtml), c.switchesToXhtml);
     EXPECT_EQ(scanner->xhtmlSeen, c.switchesToXhtml);
-    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(reportLines().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Doctype, DeclaredVersion, ::testing::ValuesIn(kDeclaredCases),
-                         [](const auto& info) { return caseName(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Doctype, DeclaredVersion, ::testing::ValuesIn(kDeclaredCases), ByLabel());
 
 struct ContentCase {
     const char* label;
@@ -263,8 +256,7 @@ TEST_P(ContentVersion, OfTheScannedContent) {
     EXPECT_EQ(contentVersion(*doc), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Doctype, ContentVersion, ::testing::ValuesIn(kContentCases),
-                         [](const auto& info) { return caseName(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Doctype, ContentVersion, ::testing::ValuesIn(kContentCases), ByLabel());
 
 // --- Fix-ups ----------------------------------------------------------------------
 
@@ -388,11 +380,10 @@ TEST_P(DoctypeFix, RewritesTheDeclaration) {
 
     EXPECT_EQ(topLevel(), c.expected);
     EXPECT_EQ(scanner->chosenVersion, c.chosen);
-    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(reportLines().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Doctype, DoctypeFix, ::testing::ValuesIn(kFixCases),
-                         [](const auto& info) { return caseName(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Doctype, DoctypeFix, ::testing::ValuesIn(kFixCases), ByLabel());
 
 TEST_F(DoctypeTree, NewDeclarationGoesBeforeTheHtmlElement) {
     Node* comment = newNode(scanner);
@@ -448,11 +439,10 @@ TEST_P(XmlDeclaration, StartsTheDocument) {
     }
     ensureXmlDeclaration(*doc);
     EXPECT_EQ(topLevel(), c.expected);
-    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(reportLines().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Doctype, XmlDeclaration, ::testing::ValuesIn(kXmlDeclarationCases),
-                         [](const auto& info) { return caseName(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Doctype, XmlDeclaration, ::testing::ValuesIn(kXmlDeclarationCases), ByLabel());
 
 // --- Generator meta element -------------------------------------------------------
 
@@ -493,11 +483,10 @@ TEST_P(GeneratorMeta, MarksTheHead) {
     const std::string generator = std::string("HTML Vorl for Windows (vers ") + releaseText() + "), see www.w3.org";
     for (std::size_t at; (at = expected.find("GEN")) != std::string::npos;) expected.replace(at, 3, generator);
     EXPECT_EQ(headContent(), expected);
-    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(reportLines().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Doctype, GeneratorMeta, ::testing::ValuesIn(kGeneratorCases),
-                         [](const auto& info) { return caseName(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Doctype, GeneratorMeta, ::testing::ValuesIn(kGeneratorCases), ByLabel());
 
 TEST_F(ReaderTest, NoGeneratorWithoutAHead) {
     Node* html = inferElement(*doc, TagId::Html);

@@ -1,15 +1,13 @@
 // A real document reading from a text in memory, with a scanner, and its diagnostics
-// captured in a temporary file, for driving the attribute, reference and document type
-// readers directly on the input stream.
+// captured, for driving the attribute, reference and document type readers directly on
+// the input stream.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "lib/dict/attributes.h"
 #include "lib/document/document.h"
@@ -21,39 +19,31 @@
 #include "lib/io/output_stream.h"
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
+#include "tests/support/diagnostics.h"
 
 namespace vorl::testing_support {
 
-// An option set for one case: id and value.
-using OptionSetting = std::pair<OptionId, std::uint64_t>;
-
-class ReaderTest : public ::testing::Test {
+class ReaderTest : public DiagnosticsTest {
 protected:
+    // Latin-1 diagnostics, line feeds as they are, so the expected lines need no carriage
+    // returns.
+    ReaderTest() : DiagnosticsTest(CharEncoding::Latin1) {}
+
     void SetUp() override {
-        doc = createDocument();
-        diagnostics = std::tmpfile();
-        ASSERT_NE(diagnostics, nullptr);
-        // Line feeds as they are, so the expected lines need no carriage returns.
-        doc->diagnosticOutput = newFileOutputStream(diagnostics, CharEncoding::Latin1, NewlineLf);
-        doc->diagnosticOutput->keepFileOpen = true;
+        DiagnosticsTest::SetUp();
         scanner = newScanner(*doc);
     }
 
     void TearDown() override {
-        releaseDocument(doc);
-        if (input != nullptr) releaseInputStreamAndSource(input, false);
-        std::fclose(diagnostics);
-    }
-
-    void setOptions(const std::vector<OptionSetting>& options) {
-        for (const auto& [id, value] : options) storeOptionInt(*doc, id, value);
+        DiagnosticsTest::TearDown();
+        source.reset();
+        input = nullptr;
     }
 
     // Makes `text` the document's input, in Latin-1 unless told otherwise.
     void feed(std::string_view text, CharEncoding encoding = CharEncoding::Latin1) {
-        source.assign(text);
-        initByteBufferOver(bytes, source.data(), static_cast<std::uint32_t>(source.size()));
-        input = newBufferInputStream(*doc, bytes, encoding);
+        source.emplace(*doc, text, encoding);
+        input = &source->stream();
         doc->parseInput = input;
     }
 
@@ -70,44 +60,17 @@ protected:
     // What the input still holds, as UTF-8; reading it empties the input.
     std::string rest() {
         std::string out;
-        for (Char c; (c = readChar(*input)) != EndOfInput;) {
-            unsigned char buffer[8];
-            unsigned char* end = encodeUtf8ToBuffer(buffer, c);
-            out.append(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(end - buffer));
-        }
+        for (Char c; (c = readChar(*input)) != EndOfInput;) appendUtf8(out, c);
         return out;
-    }
-
-    // Every diagnostic line written so far, without their line ends.
-    std::vector<std::string> messages() {
-        flushOutputStream(*doc->diagnosticOutput);
-        std::fflush(diagnostics);
-        std::rewind(diagnostics);
-        std::vector<std::string> lines;
-        std::string line;
-        for (int c; (c = std::fgetc(diagnostics)) != EOF;) {
-            if (c == '\n') {
-                lines.push_back(line);
-                line.clear();
-            } else {
-                line.push_back(static_cast<char>(c));
-            }
-        }
-        if (!line.empty()) lines.push_back(line);
-        std::fseek(diagnostics, 0, SEEK_END);
-        return lines;
     }
 
     std::string bufferText(std::uint32_t from = 0) const {
         return scanner->text == nullptr ? std::string() : std::string(scanner->text + from, scanner->textLength - from);
     }
 
-    Document* doc = nullptr;
     Scanner* scanner = nullptr;
     InputStream* input = nullptr;
-    ByteBuffer bytes;
-    std::string source;
-    std::FILE* diagnostics = nullptr;
+    std::optional<MemoryInput> source;
 };
 
 // An attribute list written out: name, then ="value" or ='value' by its quote (=value

@@ -4,39 +4,20 @@
 // inside the buffer. Skipped when the corpus is not there.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lib/document/memory.h"
 #include "tests/scan/token_fixture.h"
+#include "tests/support/corpus.h"
 
 namespace vorl {
 namespace {
 
+using testing_support::corpusFiles;
+using testing_support::readFile;
 using testing_support::TokenizerTest;
-
-std::vector<std::filesystem::path> corpusFiles() {
-    std::vector<std::filesystem::path> files;
-    const std::filesystem::path root = std::filesystem::path(VORL_SHARED_DIR) / "corpus" / "html5lib";
-    for (const char* folder : {"tree", "encoding"}) {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(root / folder, error))
-            if (entry.is_regular_file()) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class Corpus : public TokenizerTest {
 protected:

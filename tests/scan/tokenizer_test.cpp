@@ -2,7 +2,6 @@
 // attributes, flags, position) and every message out.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -12,10 +11,12 @@
 #include "lib/scan/char_class.h"
 #include "lib/scan/tokenizer.h"
 #include "tests/scan/token_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace vorl {
 namespace {
 
+using testing_support::ByLabel;
 using testing_support::OptionSetting;
 using testing_support::TokenizerTest;
 
@@ -34,13 +35,6 @@ struct TokenCase {
     CharEncoding encoding = CharEncoding::Latin1;
 };
 
-std::string caseName(const ::testing::TestParamInfo<TokenCase>& info) {
-    std::string name;
-    for (const char* p = info.param.label; *p != '\0'; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-}
-
 class Tokens : public TokenizerTest, public ::testing::WithParamInterface<TokenCase> {};
 
 TEST_P(Tokens, StreamAndMessages) {
@@ -48,7 +42,7 @@ TEST_P(Tokens, StreamAndMessages) {
     setOptions(c.options);
     feed(c.input, c.encoding);
     EXPECT_EQ(allTokens(c.mode), c.tokens);
-    EXPECT_EQ(messages(), c.messages);
+    EXPECT_EQ(reportLines(), c.messages);
 }
 
 // --- Text and white space -------------------------------------------------------
@@ -89,7 +83,7 @@ const TokenCase kTextCases[] = {
     {"UTF-8 text goes into the buffer as it is", "\xC3\xA9t\xC3\xA9  x", kCollapse,
      {"Text '\xC3\xA9t\xC3\xA9 x' @1:1"}, {}, {}, CharEncoding::Utf8},
 };
-INSTANTIATE_TEST_SUITE_P(Text, Tokens, ::testing::ValuesIn(kTextCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Text, Tokens, ::testing::ValuesIn(kTextCases), ByLabel());
 
 // --- What follows a "<" -----------------------------------------------------------
 
@@ -110,7 +104,7 @@ const TokenCase kLessThanCases[] = {
     {"literal text only knows end tags", "a<b>&lt;<!--c--></p>", kLiteral,
      {"Text 'a<b>&lt;<!--c-->' @1:1", "End p @1:17"}, {}},
 };
-INSTANTIATE_TEST_SUITE_P(LessThan, Tokens, ::testing::ValuesIn(kLessThanCases), caseName);
+INSTANTIATE_TEST_SUITE_P(LessThan, Tokens, ::testing::ValuesIn(kLessThanCases), ByLabel());
 
 // --- Start and end tags -----------------------------------------------------------
 
@@ -173,7 +167,7 @@ const TokenCase kTagCases[] = {
     {"a tag cut short by a less-than", "<b class=x<i>", kCollapse, {"Start b {class=\"x\"} @1:1", "Start i @1:11"},
      {"line 1 column 1 - Warning: <b> missing '>' for end of tag"}},
 };
-INSTANTIATE_TEST_SUITE_P(Tags, Tokens, ::testing::ValuesIn(kTagCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Tags, Tokens, ::testing::ValuesIn(kTagCases), ByLabel());
 
 // --- Comments -----------------------------------------------------------------------
 
@@ -210,7 +204,7 @@ const TokenCase kCommentCases[] = {
     {"a single hyphen skips to the end of the input", "<!-b", kCollapse, {},
      {"line 1 column 1 - Warning: adjacent hyphens within comment"}},
 };
-INSTANTIATE_TEST_SUITE_P(Comments, Tokens, ::testing::ValuesIn(kCommentCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Comments, Tokens, ::testing::ValuesIn(kCommentCases), ByLabel());
 
 // --- Declarations, sections and server-page blocks -----------------------------------
 
@@ -265,7 +259,7 @@ const TokenCase kDeclarationCases[] = {
     {"xml as the start of another target", "<?xml-stylesheet href='a'?>", kCollapse,
      {"PI xml-stylesheet ' href='a'' closed @1:1"}, {}},
 };
-INSTANTIATE_TEST_SUITE_P(Declarations, Tokens, ::testing::ValuesIn(kDeclarationCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Declarations, Tokens, ::testing::ValuesIn(kDeclarationCases), ByLabel());
 
 // --- Raw text of script and style ------------------------------------------------------
 
@@ -327,16 +321,10 @@ TEST_P(RawText, StreamAndMessages) {
     scanner->rawTextElement = nullptr;
     for (std::string token; (token = next(TokenMode::TrimLeading)) != "none";) tokens.push_back(token);
     EXPECT_EQ(tokens, c.tokens);
-    EXPECT_EQ(messages(), c.messages);
+    EXPECT_EQ(reportLines(), c.messages);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tokenizer, RawText, ::testing::ValuesIn(kRawCases),
-                         [](const ::testing::TestParamInfo<RawCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.label; *p != '\0'; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Tokenizer, RawText, ::testing::ValuesIn(kRawCases), ByLabel());
 
 // --- Across calls ------------------------------------------------------------------
 
@@ -415,7 +403,7 @@ TEST_F(TokenizerTest, EndOfInputIsReportedOnceAndStays) {
     EXPECT_EQ(next(TokenMode::Collapse), "Comment 'x' @1:1");
     EXPECT_EQ(next(TokenMode::Collapse), "none");
     EXPECT_EQ(next(TokenMode::Collapse), "none");
-    EXPECT_EQ(messages(), std::vector<std::string>{"line 1 column 1 - Warning: adjacent hyphens within comment"});
+    EXPECT_EQ(reportLines(), std::vector<std::string>{"line 1 column 1 - Warning: adjacent hyphens within comment"});
 }
 
 // --- Versions, advice and the document type -----------------------------------------
