@@ -2,11 +2,8 @@
 // pipeline (parse, repair, diagnose, save) under several option sets. Each must finish
 // with a sound tree and a valid status; a broken tree would end the process with its
 // panic. Skipped when the corpus is not there.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,33 +11,19 @@
 
 #include "lib/document/document.h"
 #include "lib/document/options.h"
-#include "lib/io/bytes.h"
 #include "lib/io/input_stream.h"
 #include "lib/io/output_stream.h"
+#include "tests/support/corpus.h"
+#include "tests/support/diagnostics.h"
 
 namespace vorl {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> corpusFiles() {
-    std::vector<fs::path> files;
-    const fs::path root = fs::path(VORL_SHARED_DIR) / "corpus" / "html5lib";
-    for (const char* folder : {"tree", "encoding"}) {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(root / folder, error))
-            if (entry.is_regular_file()) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testing_support::corpusFiles;
+using testing_support::MemoryInput;
+using testing_support::readFile;
 
 struct OptionSet {
     const char* name;
@@ -73,12 +56,11 @@ TEST(CorpusPipeline, EveryDocumentFinishesWithASoundTree) {
             for (const auto& [name, value] : set.options) ASSERT_EQ(setOptionByName(*doc, name, value), 1) << name;
             storeOptionInt(*doc, OptionId::ForceOutput, 1);
 
-            ByteBuffer buffer;
-            initByteBufferOver(buffer, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-            InputStream* input = newBufferInputStream(
-                *doc, buffer, static_cast<CharEncoding>(optionInt(*doc, OptionId::InputEncoding)));
-            int status = parseInputStream(*doc, *input);
-            releaseInputStreamAndSource(input, false);
+            int status = 0;
+            {
+                MemoryInput input(*doc, bytes, static_cast<CharEncoding>(optionInt(*doc, OptionId::InputEncoding)));
+                status = parseInputStream(*doc, input.stream());
+            }
             ASSERT_GE(status, 0);
             status = repairTree(*doc);
             ASSERT_TRUE(checkTreeIntegrity(*doc));

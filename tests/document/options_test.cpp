@@ -11,9 +11,12 @@
 #include "lib/document/options.h"
 #include "lib/io/charsets.h"
 #include "tests/document/option_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace vorl {
 namespace {
+
+using testing_support::ByLabel;
 
 std::string upper(const char* name) {
     std::string s = name;
@@ -361,8 +364,7 @@ TEST_P(ParseValue, StoresOrKeepsThePreviousValue) {
     EXPECT_EQ(doc->configInput, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, ParseValue, testing::ValuesIn(kParseCases),
-                         [](const auto& info) { return testName(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Options, ParseValue, testing::ValuesIn(kParseCases), ByLabel());
 
 class OptionText : public OptionFixture {};
 
@@ -473,8 +475,7 @@ TEST_P(TagNames, DeclaresEachNameAndJoinsThem) {
     EXPECT_EQ(reports(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, TagNames, testing::ValuesIn(kTagListCases),
-                         [](const auto& info) { return testName(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Options, TagNames, testing::ValuesIn(kTagListCases), ByLabel());
 
 TEST_F(OptionText, TagListsOfOtherKindsStay) {
     ASSERT_EQ(setOptionFromText(*doc, OptionId::NewBlocklevelTags, "blockish"), 1);
@@ -592,8 +593,7 @@ TEST_P(Derive, DependentOptions) {
     EXPECT_EQ(doc->declaredTagKinds, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, Derive, testing::ValuesIn(kDeriveCases),
-                         [](const auto& info) { return testName(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Options, Derive, testing::ValuesIn(kDeriveCases), ByLabel());
 
 TEST_F(OptionText, Word2000DeclaresTheOfficeParagraphTag) {
     EXPECT_FALSE(known("o:p"));

@@ -99,8 +99,7 @@ const BuildCase kFormTableCases[] = {
       "2:20 Warning: missing </form>", "2:1 Warning: missing </table>",
       "2:37 Warning: <table> lacks \"summary\" attribute"}},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, FormsAndTables, ::testing::ValuesIn(kFormTableCases),
-                         ByLabel());
+INSTANTIATE_TEST_SUITE_P(Builders, FormsAndTables, ::testing::ValuesIn(kFormTableCases), ByLabel());
 
 }  // namespace
 }  // namespace vorl

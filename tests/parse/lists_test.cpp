@@ -121,8 +121,7 @@ const BuildCase kDefinitionListCases[] = {
      lines({"<dl>", "  <dt>", "    \"a\""}),
      {"2:1 Warning: missing </dl>"}},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, DefinitionLists, ::testing::ValuesIn(kDefinitionListCases),
-                         ByLabel());
+INSTANTIATE_TEST_SUITE_P(Builders, DefinitionLists, ::testing::ValuesIn(kDefinitionListCases), ByLabel());
 
 // Lists inferred inside a table cell end at the next block, which stays in the cell.
 class ListsInCells : public BuildCases {};
@@ -145,8 +144,7 @@ const BuildCase kListsInCellCases[] = {
             "      <div>", "        <p>", "          \"b\""}),
      {"2:28 Warning: inserting implicit <ul>", "2:28 Warning: missing </ul> before <div>"}},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, ListsInCells, ::testing::ValuesIn(kListsInCellCases),
-                         ByLabel());
+INSTANTIATE_TEST_SUITE_P(Builders, ListsInCells, ::testing::ValuesIn(kListsInCellCases), ByLabel());
 
 }  // namespace
 }  // namespace vorl

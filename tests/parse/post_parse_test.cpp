@@ -252,8 +252,7 @@ const StripCase kStripCases[] = {
      lines({"<script>", "  \" s \"", "<style>", "  \" t \""})},
 };
 
-INSTANTIATE_TEST_SUITE_P(StripBlockEdgeSpace, StripCases, ::testing::ValuesIn(kStripCases),
-                         ByLabel());
+INSTANTIATE_TEST_SUITE_P(StripBlockEdgeSpace, StripCases, ::testing::ValuesIn(kStripCases), ByLabel());
 
 TEST_F(BuiltTree, RemovableEmptyByKindOfElement) {
     struct Case {

@@ -141,8 +141,7 @@ const BuildCase kColumnGroupCases[] = {
      lines({"<table summary=\"s\">", "  <colgroup>", "    <col>", "  <tr>", "    <td>", "      \"a\""}),
      {"2:35 Warning: discarding unexpected </col>", "2:41 Error: discarding unexpected </form>"}},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, ColumnGroups, ::testing::ValuesIn(kColumnGroupCases),
-                         ByLabel());
+INSTANTIATE_TEST_SUITE_P(Builders, ColumnGroups, ::testing::ValuesIn(kColumnGroupCases), ByLabel());
 
 // Every table starts a fresh inline context: what was open before it is not re-opened in
 // its cells, what a cell opens is not re-opened in the next cell, and after the table the
@@ -161,8 +160,7 @@ const BuildCase kTableContextCases[] = {
             "      \"z\""}),
      {"2:29 Warning: missing </i> before </td>"}},
 };
-INSTANTIATE_TEST_SUITE_P(Builders, TableInlineContext, ::testing::ValuesIn(kTableContextCases),
-                         ByLabel());
+INSTANTIATE_TEST_SUITE_P(Builders, TableInlineContext, ::testing::ValuesIn(kTableContextCases), ByLabel());
 
 TEST_F(BuilderTest, HeadContentInATableMovesToHead) {
     parseContent("<table summary=\"s\"><meta name=\"a\" content=\"b\"><tr><td>x</td></tr></table>");
