@@ -1,6 +1,8 @@
 // The catalogue, node descriptions, and the arguments, level, position and advice bits of
 // each typed report operation.
+#include <cstring>
 #include <string>
+#include <tuple>
 
 #include "tests/report/report_fixture.h"
 
@@ -33,7 +35,7 @@ TEST_F(TypedReports, CodeWithoutRowReportsAndCountsNothing) {
     reportReferenceProblem(*doc, static_cast<MessageCode>(81), "&x");
     reportCharacterProblem(*doc, static_cast<MessageCode>(81), 65, true);
     reportAccessProblem(*doc, img, static_cast<MessageCode>(1000));
-    EXPECT_EQ(output(), "");
+    EXPECT_EQ(reports(), "");
     EXPECT_EQ(doc->warningCount + doc->errorCount + doc->accessWarningCount, 0u);
 }
 
@@ -106,7 +108,7 @@ TEST_F(TypedReports, DescriptionsAreCutTo63ForAttributesAnd255Elsewhere) {
     reportReplaceWarning(*doc, element, nullptr, MessageCode::TrimEmptyElement);
     const std::string short63 = "<" + std::string(62, 'n');
     const std::string long255 = "<" + std::string(254, 'n');
-    EXPECT_EQ(output(), "line 4 column 2 - Warning: " + short63 + " unknown attribute \"colour\"\n" +
+    EXPECT_EQ(reports(), "line 4 column 2 - Warning: " + short63 + " unknown attribute \"colour\"\n" +
                             "line 4 column 2 - Warning: " + short63 + " lacks \"alt\" attribute\n" +
                             "line 4 column 2 - Warning: discarding unexpected " + long255 + "\n" +
                             "line 4 column 2 - Warning: trimming empty " + long255 + "\n");
@@ -290,7 +292,7 @@ TEST_P(Typed, ArgumentsLevelAndPosition) {
     withScanner();
     withInput();
     c.act(*doc, *this);
-    EXPECT_EQ(output(), c.expected);
+    EXPECT_EQ(reports(), c.expected);
     EXPECT_EQ(doc->warningCount, c.level == ReportLevel::Warning ? 1u : 0u);
     EXPECT_EQ(doc->errorCount, c.level == ReportLevel::Error ? 1u : 0u);
     EXPECT_EQ(doc->accessWarningCount, c.level == ReportLevel::Access ? 1u : 0u);
@@ -318,7 +320,7 @@ TEST_F(TypedReports, WithoutScannerTypedReportsHaveNoPosition) {
     reportCharacterProblem(*doc, InvalidUtf8, 0xC3, false);
     reportAttributeProblem(*doc, p, nullptr, UnexpectedEndOfFileAttr);
     reportTagWarning(*doc, ul, nullptr, MissingDoctype);
-    EXPECT_EQ(output(),
+    EXPECT_EQ(reports(),
               "Warning: entity \"&amp\" doesn't end in ';'\n"
               "Warning: replacing invalid UTF-8 bytes (char. code U+00C3)\n"
               "Warning: <p> end of file while parsing attributes\n"
@@ -330,12 +332,12 @@ TEST_F(TypedReports, EncodingMismatchOnlyForItsCode) {
     withScanner();
     withInput();
     reportEncodingMismatch(*doc, InvalidUtf8, CharEncoding::Utf8);
-    EXPECT_EQ(output(), "");
+    EXPECT_EQ(reports(), "");
     EXPECT_EQ(doc->warningCount, 0u);
     EXPECT_EQ(doc->charAdvice, 0u);
     input.encoding = CharEncoding::Raw;
     reportEncodingMismatch(*doc, EncodingMismatch, CharEncoding::Utf16le);
-    EXPECT_EQ(output(),
+    EXPECT_EQ(reports(),
               "line 3 column 7 - Warning: specified input encoding (unknown) does not match actual input encoding "
               "(utf-16)\n");
 }
@@ -394,7 +396,7 @@ TEST_P(Advice, BitsAreSetEvenWhenHidden) {
     EXPECT_EQ(doc->charAdvice, c.charAdvice);
     EXPECT_EQ(doc->accessAdvice, c.accessAdvice);
     if (showErrors == 0) {
-        EXPECT_EQ(output(), "");
+        EXPECT_EQ(reports(), "");
     }
 }
 INSTANTIATE_TEST_SUITE_P(Report, Advice, testing::Combine(testing::ValuesIn(kAdviceCases), testing::Values(6, 0)),

@@ -1,12 +1,9 @@
-// A document whose diagnostics go to a temporary file, so tests read back the exact bytes,
-// and a small cast of nodes and attributes at known positions.
+// A document whose diagnostics are captured, so tests read back the exact bytes, and a
+// small cast of nodes and attributes at known positions.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
-#include <tuple>
 #include <string>
 
 #include "lib/document/document.h"
@@ -16,6 +13,7 @@
 #include "lib/report/report.h"
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
+#include "tests/support/diagnostics.h"
 
 namespace vorl {
 
@@ -59,11 +57,10 @@ struct TestAttribute {
     AttrValue attribute;
 };
 
-class ReportFixture : public testing::Test {
+class ReportFixture : public testing_support::DiagnosticsTest {
 protected:
     void SetUp() override {
-        doc = createDocument();
-        useStream(CharEncoding::Ascii, NewlineLf);
+        DiagnosticsTest::SetUp();
         scanner.line = 3;
         scanner.column = 7;
         input.line = 9;
@@ -72,43 +69,16 @@ protected:
     }
 
     void TearDown() override {
-        // The scanner and input stream live on the stack: the document must not free them.
+        // The scanner and input stream live in the fixture: the document must not free them.
         doc->scanner = nullptr;
         doc->parseInput = nullptr;
-        releaseDocument(doc);
-        if (file != nullptr) std::fclose(file);
-    }
-
-    // Sends the diagnostics to a new temporary file with the given encoding and line end.
-    void useStream(CharEncoding encoding, int newline) {
-        if (doc->diagnosticOutput != nullptr && doc->diagnosticOutput != standardErrorStream())
-            releaseOutputStream(doc->diagnosticOutput);
-        if (file != nullptr) std::fclose(file);
-        file = std::tmpfile();
-        ASSERT_NE(file, nullptr);
-        doc->diagnosticOutput = newFileOutputStream(file, encoding, newline);
-        doc->diagnosticOutput->keepFileOpen = true;
+        DiagnosticsTest::TearDown();
     }
 
     void withScanner() { doc->scanner = &scanner; }
     void withInput() { doc->parseInput = &input; }
-    void setInt(OptionId id, std::uint64_t value) { storeOptionInt(*doc, id, value); }
-    void setText(OptionId id, const char* text) { storeOptionText(*doc, id, text); }
-
-    // Every byte written to the diagnostic stream so far.
-    std::string output() {
-        flushOutputStream(*doc->diagnosticOutput);
-        std::fflush(file);
-        std::string bytes;
-        std::rewind(file);
-        for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<char>(c));
-        std::fseek(file, 0, SEEK_END);
-        return bytes;
-    }
 
 public:
-    Document* doc = nullptr;
-    std::FILE* file = nullptr;
     Scanner scanner;
     InputStream input;
 

@@ -61,7 +61,7 @@ TEST_P(Levels, PrefixPositionAndCounter) {
     reportAtNode(*doc, c.level, p, "value %d of %s", 5, "x");
     reportAtNode(*doc, c.level, nullptr, "value %d of %s", 5, "x");  // falls back to the scanner
 
-    EXPECT_EQ(output(), text + text + text + text + "line 3 column 7 - " + text + "line 12 column 4 - " + text +
+    EXPECT_EQ(reports(), text + text + text + text + "line 3 column 7 - " + text + "line 12 column 4 - " + text +
                             "line 3 column 7 - " + text);
     unsigned counted = doc->warningCount + doc->errorCount + doc->configErrorCount + doc->accessWarningCount;
     if (c.counter == nullptr) {
@@ -106,7 +106,7 @@ TEST_P(PositionPrefix, Form) {
     setText(OptionId::GnuEmacsFile, c.file);
     TestNode at{NodeKind::StartTag, "p", c.line, c.column};
     reportAtNode(*doc, ReportLevel::Warning, at, "w");
-    EXPECT_EQ(output(), c.expected);
+    EXPECT_EQ(reports(), c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(Report, PositionPrefix, testing::ValuesIn(kPrefixCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -122,7 +122,7 @@ TEST_F(ReportLine, GnuEmacsFormAppliesToTypedReportsButNotToConfigReports) {
     reportUnknownOptionName(*doc, "colour");
     reportBadOptionValue(*doc, "wrap");
     reportFileOpenError(*doc, "site.cfg", ReportLevel::Config);
-    EXPECT_EQ(output(),
+    EXPECT_EQ(reports(),
               "page.html:5:1: Warning: missing </ul>\n"
               "page.html:3:7: Warning: unescaped & which should be written as &amp;\n"
               "Config: unknown option: colour\n"
@@ -147,11 +147,11 @@ const NewlineCase kNewlineCases[] = {
 class LineEnds : public ReportFixture, public testing::WithParamInterface<NewlineCase> {};
 
 TEST_P(LineEnds, FollowTheStream) {
-    useStream(CharEncoding::Ascii, GetParam().newline);
+    captureDiagnostics(CharEncoding::Ascii, GetParam().newline);
     report(*doc, ReportLevel::Warning, "a");
     reportFileOpenError(*doc, "x.html", ReportLevel::Error);  // its own newline: an empty line follows
     printInfoText(*doc, "Info\ntext\n");
-    EXPECT_EQ(output(), GetParam().expected);
+    EXPECT_EQ(reports(), GetParam().expected);
     expectCounts(*doc, {.warnings = 1, .errors = 1});
 }
 INSTANTIATE_TEST_SUITE_P(Report, LineEnds, testing::ValuesIn(kNewlineCases),
@@ -192,7 +192,7 @@ TEST_P(Limits, HideButAlwaysCount) {
     report(*doc, ReportLevel::Document, "d");
     report(*doc, ReportLevel::Panic, "p");
     report(*doc, ReportLevel::Warning, "w2");
-    EXPECT_EQ(output(), c.expected);
+    EXPECT_EQ(reports(), c.expected);
     expectCounts(*doc, {.warnings = 2, .errors = 2, .config = 1, .access = 1});
 }
 INSTANTIATE_TEST_SUITE_P(Report, Limits, testing::ValuesIn(kLimitCases),
@@ -206,11 +206,11 @@ TEST_F(ReportLine, SeventhErrorAndEverythingAfterItAreHidden) {
     report(*doc, ReportLevel::Info, "later");
     std::string expected;
     for (int i = 1; i <= 6; ++i) expected += "line 12 column 4 - Error: repeated FRAMESET element\n";
-    EXPECT_EQ(output(), expected);
+    EXPECT_EQ(reports(), expected);
     expectCounts(*doc, {.warnings = 2, .errors = 8});
     // Information texts are neither counted nor limited.
     printInfoText(*doc, "%d errors\n", 8);
-    EXPECT_EQ(output(), expected + "8 errors\n");
+    EXPECT_EQ(reports(), expected + "8 errors\n");
 }
 
 TEST_F(ReportLine, WarningsOffHidesTypedWarningsOnly) {
@@ -220,7 +220,7 @@ TEST_F(ReportLine, WarningsOffHidesTypedWarningsOnly) {
     reportAttributeProblem(*doc, p, colour, MessageCode::UnknownAttribute);
     reportTagError(*doc, nullptr, endDiv, MessageCode::UnexpectedEndTag);
     reportAccessProblem(*doc, img, MessageCode::MissingDoctype);
-    EXPECT_EQ(output(),
+    EXPECT_EQ(reports(),
               "line 7 column 2 - Error: unexpected </div>\n"
               "line 13 column 1 - Access: missing <!DOCTYPE> declaration\n");
     expectCounts(*doc, {.warnings = 2, .errors = 1, .access = 1});
@@ -232,17 +232,17 @@ TEST_F(ReportLine, LongMessagesAreCutAndStillEndTheLine) {
     const std::string longText(3000, 'x');
     withScanner();
     report(*doc, ReportLevel::Warning, "%s", longText.c_str());
-    EXPECT_EQ(output(), "Warning: " + std::string(2047, 'x') + "\n");
+    EXPECT_EQ(reports(), "Warning: " + std::string(2047, 'x') + "\n");
 
-    useStream(CharEncoding::Ascii, NewlineLf);
+    captureDiagnostics(CharEncoding::Ascii, NewlineLf);
     TestAttribute longValue{"colour", longText.c_str()};
     reportAttributeProblem(*doc, p, longValue, MessageCode::BadAttributeValue);
     const std::string message = "<p> attribute \"colour\" has invalid value \"" + longText;
-    EXPECT_EQ(output(), "line 12 column 4 - Warning: " + message.substr(0, 2047) + "\n");
+    EXPECT_EQ(reports(), "line 12 column 4 - Warning: " + message.substr(0, 2047) + "\n");
 
-    useStream(CharEncoding::Ascii, NewlineLf);
+    captureDiagnostics(CharEncoding::Ascii, NewlineLf);
     printInfoText(*doc, "%s", longText.c_str());  // no newline of its own is added
-    EXPECT_EQ(output(), std::string(2047, 'x'));
+    EXPECT_EQ(reports(), std::string(2047, 'x'));
 }
 
 // --- Information texts ------------------------------------------------------------
@@ -251,13 +251,13 @@ TEST_F(ReportLine, InfoTextHasNoPrefixAndQuietSilencesOnlyIt) {
     withScanner();
     printInfoText(*doc, "%s %d", "no", 1);
     printInfoText(*doc, " prefix\n");
-    EXPECT_EQ(output(), "no 1 prefix\n");
+    EXPECT_EQ(reports(), "no 1 prefix\n");
     expectCounts(*doc, {});
 
     setInt(OptionId::Quiet, 1);
     printInfoText(*doc, "hidden\n");
     report(*doc, ReportLevel::Warning, "shown");
-    EXPECT_EQ(output(), "no 1 prefix\nWarning: shown\n");
+    EXPECT_EQ(reports(), "no 1 prefix\nWarning: shown\n");
 }
 
 // --- Bytes above 127 ----------------------------------------------------------------
@@ -276,11 +276,11 @@ const EightBitCase kEightBitCases[] = {
 class EightBitStreams : public ReportFixture, public testing::WithParamInterface<EightBitCase> {};
 
 TEST_P(EightBitStreams, PassUtf8BytesUnchanged) {
-    useStream(GetParam().encoding, NewlineLf);
+    captureDiagnostics(GetParam().encoding, NewlineLf);
     TestNode cafe{NodeKind::StartTag, "caf\xC3\xA9", 2, 5};
     reportTagWarning(*doc, nullptr, cafe, MessageCode::ProprietaryElement);
     reportReferenceProblem(*doc, MessageCode::UnknownEntity, "&\xE2\x82\xAC\xA4\xFF");
-    EXPECT_EQ(output(),
+    EXPECT_EQ(reports(),
               "line 2 column 5 - Warning: <caf\xC3\xA9> is not approved by W3C\n"
               "Warning: unescaped & or unknown entity \"&\xE2\x82\xAC\xA4\xFF\"\n");
 }

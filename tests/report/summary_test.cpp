@@ -36,13 +36,13 @@ const SummaryCase kSummaryCases[] = {
 TEST_F(SummaryTest, ErrorSummaryForms) {
     for (const SummaryCase& c : kSummaryCases) {
         SCOPED_TRACE(c.name);
-        useStream(CharEncoding::Ascii, NewlineLf);
+        captureDiagnostics(CharEncoding::Ascii, NewlineLf);
         doc->warningCount = c.warnings;
         doc->errorCount = c.errors;
         setInt(OptionId::ShowErrors, c.showErrors);
         setInt(OptionId::ShowWarnings, c.showWarnings);
         printErrorSummary(*doc);
-        EXPECT_EQ(output(), c.expected);
+        EXPECT_EQ(reports(), c.expected);
     }
 }
 
@@ -59,12 +59,12 @@ TEST_F(SummaryTest, QuietSilencesEveryText) {
     printGeneralInfo(*doc);
     printAccessBanner(*doc);
     printTableHeaderAdvice(*doc);
-    EXPECT_EQ(output(), "");
+    EXPECT_EQ(reports(), "");
 }
 
 TEST_F(SummaryTest, NeedsFixingText) {
     printNeedsFixing(*doc);
-    EXPECT_EQ(output(),
+    EXPECT_EQ(reports(),
               "This document has errors that must be fixed before\n"
               "using HTML Vorl to generate a cleaned up version.\n\n");
 }
@@ -72,14 +72,14 @@ TEST_F(SummaryTest, NeedsFixingText) {
 TEST_F(SummaryTest, DoctypeInfoNamesTheGivenIdentifierAndTheContent) {
     doc->inputPublicId = duplicateString("-//W3C//DTD HTML 4.01//EN");
     reportDoctypeInfo(*doc);
-    const std::string text = output();
+    const std::string text = reports();
     EXPECT_EQ(text.rfind("Info: Doctype given is \"-//W3C//DTD HTML 4.01//EN\"\n", 0), 0u) << text;
     EXPECT_NE(text.find("Info: Document content looks like "), std::string::npos) << text;
 
-    useStream(CharEncoding::Ascii, NewlineLf);
+    captureDiagnostics(CharEncoding::Ascii, NewlineLf);
     setInt(OptionId::InputXml, 1);
     reportDoctypeInfo(*doc);
-    EXPECT_EQ(output(), "Info: Doctype given is \"-//W3C//DTD HTML 4.01//EN\"\n");
+    EXPECT_EQ(reports(), "Info: Doctype given is \"-//W3C//DTD HTML 4.01//EN\"\n");
 }
 
 // Which paragraphs of the advice appear, identified by a phrase of each, for given bits.
@@ -127,14 +127,14 @@ const AdviceCase kAdviceCases[] = {
 TEST_F(SummaryTest, AdviceParagraphsFollowTheBits) {
     for (const AdviceCase& c : kAdviceCases) {
         SCOPED_TRACE(c.name);
-        useStream(CharEncoding::Ascii, NewlineLf);
+        captureDiagnostics(CharEncoding::Ascii, NewlineLf);
         doc->charAdvice = c.charAdvice;
         doc->accessAdvice = c.accessAdvice;
         doc->layoutAdvice = c.layoutAdvice;
         doc->formAdvice = c.formAdvice;
         setInt(OptionId::AccessibilityCheck, c.accessibilityCheck);
         printAdvice(*doc);
-        const std::string text = output();
+        const std::string text = reports();
         std::size_t at = 0;
         for (const char* phrase : c.present) {
             std::size_t found = text.find(phrase, at);
@@ -152,17 +152,17 @@ TEST_F(SummaryTest, EncodingWordFollowsCharEncoding) {
     };
     for (const auto& [encoding, word] : cases) {
         SCOPED_TRACE(encoding);
-        useStream(CharEncoding::Ascii, NewlineLf);
+        captureDiagnostics(CharEncoding::Ascii, NewlineLf);
         setEncodingByName(*doc, encoding);
         doc->charAdvice = 1;
         printAdvice(*doc);
-        EXPECT_NE(output().find(std::string("avoid using the \n") + word + " character encoding"), std::string::npos);
+        EXPECT_NE(reports().find(std::string("avoid using the \n") + word + " character encoding"), std::string::npos);
     }
 }
 
 TEST_F(SummaryTest, GeneralInformationIsFourLines) {
     printGeneralInfo(*doc);
-    const std::string text = output();
+    const std::string text = reports();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
     EXPECT_EQ(text.rfind("To learn more about HTML Vorl see ", 0), 0u);
     EXPECT_NE(text.find("\nPlease send bug reports to "), std::string::npos);
@@ -172,10 +172,10 @@ TEST_F(SummaryTest, GeneralInformationIsFourLines) {
 
 TEST_F(SummaryTest, AccessibilityTexts) {
     printAccessBanner(*doc);
-    EXPECT_EQ(output(), "\nAccessibility Checks: Version 0.1\n\n");
-    useStream(CharEncoding::Ascii, NewlineLf);
+    EXPECT_EQ(reports(), "\nAccessibility Checks: Version 0.1\n\n");
+    captureDiagnostics(CharEncoding::Ascii, NewlineLf);
     printTableHeaderAdvice(*doc);
-    const std::string text = output();
+    const std::string text = reports();
     EXPECT_EQ(text.rfind(" \n      - First, search left", 0), 0u);
     EXPECT_NE(text.find("        TD cells that set the axis attribute are also treated as header cells.\n \n"),
               std::string::npos);
