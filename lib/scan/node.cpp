@@ -159,22 +159,36 @@ Node* cloneNode(Document& doc, const Node* source) {
 
 // --- Destruction -----------------------------------------------------------
 
-// The nodes still to free form one chain through `next`: before a node goes, its
-// children and the server blocks held by its attributes are spliced in right after it.
-// Each node is visited a bounded number of times, and depth costs no stack.
+// Freeing walks the nodes in document order without recursion: it goes down into a
+// node's children first and on to the node's following sibling when their chain ends.
+// That sibling is where the walk resumes; the resume point that was in force before is
+// kept in the sibling's `parent` link, which freeing has no use for, so depth costs no
+// stack at all. Server blocks held by attributes are spliced in right after their node.
 void freeNode(Document& doc, Node* node) {
-    while (node != nullptr) {
+    Node* resume = nullptr;
+    for (;;) {
+        if (node == nullptr) {
+            if (resume == nullptr) return;
+            node = resume;
+            resume = node->parent;
+        }
         for (AttrValue* attribute = node->attributes; attribute != nullptr; attribute = attribute->next) {
             if (attribute->phpNode != nullptr) spliceAfter(node, attribute->phpNode);
             if (attribute->aspNode != nullptr) spliceAfter(node, attribute->aspNode);
             attribute->aspNode = nullptr;
             attribute->phpNode = nullptr;
         }
-        if (node->firstChild != nullptr) spliceAfter(node, node->firstChild);
+        Node* following = node->next;
+        if (Node* child = node->firstChild) {
+            if (following != nullptr) {
+                following->parent = resume;
+                resume = following;
+            }
+            following = child;
+        }
         node->firstChild = nullptr;
         node->lastChild = nullptr;
 
-        Node* following = node->next;
         freeAttributes(doc, node);
         if (node->kind == NodeKind::Root) {
             // The root lives inside the Document; it only loses its links.
