@@ -1,10 +1,9 @@
-// A real document with a scanner whose diagnostics go to a temporary file, and helpers
-// to build elements with attributes and to read back the exact report lines.
+// A real document with a scanner whose diagnostics are captured, and helpers to build
+// elements with attributes and to read back the exact report lines.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "lib/dict/attributes.h"
@@ -15,23 +14,15 @@
 #include "lib/io/output_stream.h"
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
+#include "tests/support/diagnostics.h"
 
 namespace vorl::testing_support {
 
-class AttrFixture : public ::testing::Test {
+class AttrFixture : public DiagnosticsTest {
 protected:
     void SetUp() override {
-        doc = createDocument();
-        file = std::tmpfile();
-        ASSERT_NE(file, nullptr);
-        doc->diagnosticOutput = newFileOutputStream(file, CharEncoding::Ascii, NewlineLf);
-        doc->diagnosticOutput->keepFileOpen = true;
+        DiagnosticsTest::SetUp();
         newScanner(*doc);
-    }
-
-    void TearDown() override {
-        releaseDocument(doc);
-        std::fclose(file);
     }
 
     // A start tag of a built-in element at the given position, owned by the tree.
@@ -69,20 +60,6 @@ protected:
         return text;
     }
 
-    void setInt(OptionId id, std::uint64_t value) { storeOptionInt(*doc, id, value); }
-    void setText(OptionId id, const char* text) { storeOptionText(*doc, id, text); }
-
-    // Every byte written to the diagnostic stream so far.
-    std::string output() {
-        flushOutputStream(*doc->diagnosticOutput);
-        std::fflush(file);
-        std::string bytes;
-        std::rewind(file);
-        for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<char>(c));
-        std::fseek(file, 0, SEEK_END);
-        return bytes;
-    }
-
     // Report lines for warnings at line 4 column 2, one per "\n"-separated message text.
     static std::string warningsAt(const std::string& messages, int line = 4, int column = 2) {
         std::string lines;
@@ -96,9 +73,6 @@ protected:
         }
         return lines;
     }
-
-    Document* doc = nullptr;
-    std::FILE* file = nullptr;
 };
 
 }  // namespace vorl::testing_support

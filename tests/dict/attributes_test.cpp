@@ -15,11 +15,13 @@
 #include "lib/dict/versions.h"
 #include "lib/report/report.h"
 #include "tests/dict/attr_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace vorl {
 namespace {
 
 using testing_support::AttrFixture;
+using testing_support::ByLabel;
 
 std::set<std::string> words(const std::string& text) {
     std::set<std::string> out;
@@ -318,7 +320,7 @@ TEST_F(AttributeVersions, ListedAttributeNarrowsQuietly) {
     AttrValue* bgcolor = attribute(td, "bgcolor", "red");
     EXPECT_EQ(applyAttributeChecker(*doc, td, bgcolor), lookupAttribute("bgcolor"));
     EXPECT_EQ(doc->scanner->versions, 0x06D8u | VersionsProprietary);
-    EXPECT_EQ(output(), "");
+    EXPECT_EQ(reports(), "");
 }
 
 TEST_F(AttributeVersions, ProprietaryAttributes) {
@@ -350,7 +352,7 @@ TEST_F(AttributeVersions, ProprietaryAttributes) {
         verifyAttributes(*doc, p);
         EXPECT_EQ(attributesOf(p), c.drop ? "class=\"x\"" : std::string("class=\"x\" ") + c.attribute + "=\"1\"");
         EXPECT_EQ(doc->scanner->versions, c.versions);
-        EXPECT_EQ(output(), AttrFixture::warningsAt(c.messages));
+        EXPECT_EQ(reports(), AttrFixture::warningsAt(c.messages));
     }
 }
 
@@ -365,7 +367,7 @@ TEST_F(AttributeVersions, ProprietaryElementsTakeAnything) {
     verifyAttributes(*doc, blah);
     EXPECT_EQ(attributesOf(marquee), "colour=\"red\" bgproperties=\"fixed\"");
     EXPECT_EQ(attributesOf(blah), "colour=\"red\"");
-    EXPECT_EQ(output(), "");
+    EXPECT_EQ(reports(), "");
 }
 
 // Every attribute of a run of dropped ones goes, however they follow each other.
@@ -378,7 +380,7 @@ TEST_F(AttributeVersions, ConsecutiveDropsAreAllChecked) {
     attribute(p, "colour", "3");
     verifyAttributes(*doc, p);
     EXPECT_EQ(attributesOf(p), "id=\"x\"");
-    EXPECT_EQ(output(), AttrFixture::warningsAt("<p> proprietary attribute \"width\"\n"
+    EXPECT_EQ(reports(), AttrFixture::warningsAt("<p> proprietary attribute \"width\"\n"
                                                 "<p> proprietary attribute \"height\"\n"
                                                 "<p> proprietary attribute \"colour\""));
 }
@@ -402,7 +404,7 @@ TEST_F(AttributeVersions, ServerPageBlockIsNoAttribute) {
     appendAttribute(p, block);
     verifyAttributes(*doc, p);
     EXPECT_EQ(p->attributes, block);
-    EXPECT_EQ(output(), "");
+    EXPECT_EQ(reports(), "");
 }
 
 // "version" is defined by XML and by HTML alike: no evidence of XHTML.
@@ -414,7 +416,7 @@ TEST_F(AttributeVersions, VersionAttributeIsNoXhtmlEvidence) {
     EXPECT_FALSE(getOptionBool(*doc, OptionId::OutputXhtml));
     EXPECT_FALSE(getOptionBool(*doc, OptionId::OutputXml));
     EXPECT_EQ(doc->scanner->versions, 0x18DBu | VersionsProprietary);
-    EXPECT_EQ(output(), "");
+    EXPECT_EQ(reports(), "");
 }
 
 TEST_F(AttributeVersions, XmlAttributesMeanXhtml) {
@@ -435,7 +437,7 @@ TEST_F(AttributeVersions, XmlAttributesMeanXhtml) {
         EXPECT_EQ(getOptionBool(*doc, OptionId::OutputXhtml), c.expectXhtml);
         EXPECT_EQ(getOptionBool(*doc, OptionId::OutputXml), c.expectXhtml);
         EXPECT_EQ(doc->scanner->versions, 0x1F00u | VersionsProprietary);
-        EXPECT_EQ(output(), "");
+        EXPECT_EQ(reports(), "");
     }
 }
 
@@ -615,15 +617,10 @@ TEST_P(RepeatedAttributes, Repair) {
     Node* p = build(c.attributes);
     repairRepeatedAttributes(*doc, p);
     EXPECT_EQ(attributesOf(p), c.result);
-    EXPECT_EQ(output(), AttrFixture::warningsAt(c.messages));
+    EXPECT_EQ(reports(), AttrFixture::warningsAt(c.messages));
 }
 
-INSTANTIATE_TEST_SUITE_P(Attributes, RepeatedAttributes, ::testing::ValuesIn(kRepeatCases), [](const auto& info) {
-    std::string name = info.param.label;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Attributes, RepeatedAttributes, ::testing::ValuesIn(kRepeatCases), ByLabel());
 
 // The repair against the plain pairwise walk it stands for: first against every later
 // attribute, with the first dropped and replaced by its successor under keep-last.
@@ -716,7 +713,7 @@ TEST_F(AttributeEdits, RepairMatchesPairwiseWalk) {
             if (item.hasValue) expected += "=\"" + item.value + "\"";
         }
         ASSERT_EQ(attributesOf(p), expected) << "round " << round;
-        std::string reports = output();
+        const std::string written = reports();
         std::string expectedReports;
         for (const std::string& m : model.messages) {
             std::size_t space = m.find(' ');
@@ -731,7 +728,7 @@ TEST_F(AttributeEdits, RepairMatchesPairwiseWalk) {
                                                            "\"");
             }
         }
-        ASSERT_EQ(reports, expectedReports) << "round " << round;
+        ASSERT_EQ(written, expectedReports) << "round " << round;
         TearDown();
         SetUp();
     }

@@ -2,7 +2,6 @@
 // predicates, anchors as the id and name checks use them, and the element verifiers.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -11,11 +10,13 @@
 #include "lib/dict/tags.h"
 #include "lib/dict/versions.h"
 #include "tests/dict/attr_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace vorl {
 namespace {
 
 using testing_support::AttrFixture;
+using testing_support::ByLabel;
 
 // Conditions a case runs under.
 enum Flags : unsigned {
@@ -42,14 +43,6 @@ protected:
         if (flags & OutputXml) setInt(OptionId::OutputXml, 1);
         if (flags & Accessibility) setInt(OptionId::AccessibilityCheck, 1);
         if (flags & AltText) setText(OptionId::AltText, "picture");
-    }
-
-public:
-    static std::string label(const char* text) {
-        std::string name = text;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
     }
 };
 
@@ -262,14 +255,13 @@ TEST_P(Checker, ValueAndMessages) {
         EXPECT_EQ(a->value, nullptr);
     else
         EXPECT_STREQ(a->value, expected);
-    EXPECT_EQ(output(), warningsAt(c.messages));
+    EXPECT_EQ(reports(), warningsAt(c.messages));
     EXPECT_EQ(doc->scanner->versions, c.versions);
     EXPECT_EQ(node->attributes, a);
     EXPECT_EQ(a->next, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Checks, Checker, ::testing::ValuesIn(kCheckCases),
-                         [](const auto& info) { return CheckFixture::label(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Checks, Checker, ::testing::ValuesIn(kCheckCases), ByLabel());
 
 using Checks = CheckFixture;
 
@@ -307,7 +299,7 @@ TEST_F(Checks, AnchorsClashAcrossElementsOnly) {
     Node* map = element(TagId::Map, 10, 1);
     attribute(map, "name", "x");
     for (Node* node : {div, p, a, input, meta, img, map}) verifyAttributes(*doc, node);
-    EXPECT_EQ(output(), warningsAt("<p> anchor \"TOP\" already defined", 5, 3) +
+    EXPECT_EQ(reports(), warningsAt("<p> anchor \"TOP\" already defined", 5, 3) +
                             warningsAt("<map> anchor \"x\" already defined", 10, 1));
     EXPECT_EQ(findAnchor(*doc, "top"), div);
     EXPECT_EQ(findAnchor(*doc, "N"), img);
@@ -508,15 +500,14 @@ TEST_P(Verifier, Findings) {
     }
     runVerifier(*doc, node);
     EXPECT_EQ(attributesOf(node), c.result);
-    EXPECT_EQ(output(), warningsAt(c.messages));
+    EXPECT_EQ(reports(), warningsAt(c.messages));
     EXPECT_EQ(doc->accessAdvice, c.accessAdvice);
     if (c.versions != 0) {
         EXPECT_EQ(doc->scanner->versions, c.versions);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Checks, Verifier, ::testing::ValuesIn(kVerifyCases),
-                         [](const auto& info) { return CheckFixture::label(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Checks, Verifier, ::testing::ValuesIn(kVerifyCases), ByLabel());
 
 // Every tag's verifier identity reaches a verifier: the ten named ones add findings
 // that the plain attribute check does not.
