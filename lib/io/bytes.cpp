@@ -1,5 +1,7 @@
 #include "lib/io/bytes.h"
 
+#include <cstring>
+
 #include "lib/document/memory.h"
 
 namespace vorl {
@@ -175,6 +177,28 @@ void bufferEmitByte(void* state, int byte) {
 }
 
 }  // namespace
+
+void emitBytes(ByteSink& sink, const unsigned char* bytes, std::size_t count) {
+    if (sink.emitByte == fileEmitByte && sink.sinkState != nullptr) {
+        auto* s = static_cast<FileSinkState*>(sink.sinkState);
+        while (count > 0) {
+            if (s->used == kSinkBlockSize) writeOut(*s);
+            std::size_t room = kSinkBlockSize - s->used;
+            std::size_t n = count < room ? count : room;
+            std::memcpy(s->block + s->used, bytes, n);
+            s->used += static_cast<std::uint32_t>(n);
+            bytes += n;
+            count -= n;
+        }
+        return;
+    }
+    if (sink.emitByte == bufferEmitByte && sink.sinkState != nullptr) {
+        auto* buffer = static_cast<ByteBuffer*>(sink.sinkState);
+        for (std::size_t i = 0; i < count; ++i) appendByte(*buffer, bytes[i]);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) sink.emitByte(sink.sinkState, bytes[i]);
+}
 
 ByteSink newFileSink(std::FILE* file) {
     auto* state = new FileSinkState;

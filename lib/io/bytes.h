@@ -4,6 +4,7 @@
 // same decoder and encoder serve files, standard input and output, and memory blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -67,6 +68,10 @@ int bufferSourceNextByte(void* state);
 inline bool isBufferSource(const ByteSource& source) {
     return source.nextByte == bufferSourceNextByte;
 }
+
+// Writes `count` bytes to the sink, as `emitByte` for each would; a file sink or a buffer
+// sink takes them in one copy.
+void emitBytes(ByteSink& sink, const unsigned char* bytes, std::size_t count);
 
 // A sink over an open file, buffered; flushFileSink pushes the bytes out to the file and
 // flushes the file. The sink neither opens nor closes the file.

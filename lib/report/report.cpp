@@ -7,6 +7,7 @@
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
+#include "lib/io/bytes.h"
 #include "lib/io/charsets.h"
 #include "lib/io/input_stream.h"
 #include "lib/io/output_stream.h"
@@ -102,25 +103,76 @@ OutputStream& diagnosticStream(Document& doc) {
     return doc.diagnosticOutput != nullptr ? *doc.diagnosticOutput : *standardErrorStream();
 }
 
+// In these encodings every character below 128 is the byte of its own value and writing
+// it changes no state, so ASCII text can go to the sink as it is.
+bool writesAsciiAsItself(CharEncoding encoding) {
+    switch (encoding) {
+        case CharEncoding::Utf16le:
+        case CharEncoding::Utf16be:
+        case CharEncoding::Utf16:
+        case CharEncoding::Iso2022: return false;
+        default: return true;
+    }
+}
+
 // Bytes of 128 and above go out as their own value, which the 8-bit encodings pass
 // through unchanged; UTF-8 names therefore reach an 8-bit error stream byte for byte.
-void writeBytes(OutputStream& out, const char* text) {
-    for (const char* p = text; *p != '\0'; ++p) writeChar(static_cast<unsigned char>(*p), out);
+// Text of plain ASCII without line feeds goes to the sink in one piece: byte for byte
+// what a writeChar per byte gives.
+void writeBytes(OutputStream& out, const char* text, std::size_t length) {
+    bool plain = writesAsciiAsItself(out.encoding);
+    for (std::size_t i = 0; i < length && plain; ++i)
+        plain = static_cast<unsigned char>(text[i]) < 128 && text[i] != '\n';
+    if (plain) {
+        emitBytes(out.sink, reinterpret_cast<const unsigned char*>(text), length);
+        return;
+    }
+    for (std::size_t i = 0; i < length; ++i) writeChar(static_cast<unsigned char>(text[i]), out);
+}
+
+void writeBytes(OutputStream& out, const char* text) { writeBytes(out, text, stringLength(text)); }
+
+// Appends the decimal digits of a positive number.
+char* appendNumber(char* out, int value) {
+    char digits[16];
+    int n = 0;
+    auto v = static_cast<unsigned>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n > 0) *out++ = digits[--n];
+    return out;
+}
+
+char* appendText(char* out, const char* text) {
+    while (*text != '\0') *out++ = *text++;
+    return out;
 }
 
 void writeReportLine(Document& doc, ReportLevel level, int line, int column, const char* message) {
     OutputStream& out = diagnosticStream(doc);
+    // The whole line is put together first and written in one go.
+    char text[kPrefixSize + 16 + kMessageSize];
+    char* end = text;
     if (line > 0 && column > 0) {
-        char prefix[kPrefixSize];
         const char* file = optionText(doc, OptionId::GnuEmacsFile);
-        if (getOptionBool(doc, OptionId::GnuEmacs) && file != nullptr)
+        if (getOptionBool(doc, OptionId::GnuEmacs) && file != nullptr) {
+            char prefix[kPrefixSize];
             formatString(prefix, sizeof prefix, "%s:%d:%d: ", file, line, column);
-        else
-            formatString(prefix, sizeof prefix, "line %d column %d - ", line, column);
-        writeBytes(out, prefix);
+            end = appendText(end, prefix);
+        } else {
+            // Never longer than the 63 bytes a prefix may have.
+            end = appendText(end, "line ");
+            end = appendNumber(end, line);
+            end = appendText(end, " column ");
+            end = appendNumber(end, column);
+            end = appendText(end, " - ");
+        }
     }
-    writeBytes(out, levelPrefix(level));
-    writeBytes(out, message);
+    end = appendText(end, levelPrefix(level));
+    end = appendText(end, message);
+    writeBytes(out, text, static_cast<std::size_t>(end - text));
     writeChar('\n', out);
     // Standard output and the diagnostics may share a terminal: keep them in order.
     flushOutputStream(out);
@@ -182,6 +234,22 @@ void reportCode(Document& doc, ReportLevel level, int line, int column, MessageC
     if (!countReport(doc, level)) return;
     char message[kMessageSize];
     fillFormat(message, sizeof message, format, args, argCount);
+    writeReportLine(doc, level, line, column, message);
+}
+
+// The first half of a typed report whose arguments take work to make: true when the
+// report has a format and is to be shown (it has been counted either way).
+bool countTypedReport(Document& doc, ReportLevel level, MessageCode code) {
+    return messageFormat(code) != nullptr && countReport(doc, level);
+}
+
+// The second half: the counted report written at the node, or at the scanner without one.
+void writeTypedReportAtNode(Document& doc, ReportLevel level, const Node* node, MessageCode code,
+                            const char* const* args, int argCount) {
+    int line, column;
+    nodePosition(doc, node, line, column);
+    char message[kMessageSize];
+    fillFormat(message, sizeof message, messageFormat(code), args, argCount);
     writeReportLine(doc, level, line, column, message);
 }
 
@@ -273,6 +341,8 @@ const char* nameOf(const Node* node) {
 
 void reportTagProblem(Document& doc, ReportLevel level, const Node* element, const Node* node,
                       MessageCode code) {
+    // The descriptions are made only for a report that is shown.
+    if (!countTypedReport(doc, level, code)) return;
     const TagMessageShape shape = tagShape(code);
     char elementDesc[kLongDescSize];
     char nodeDesc[kLongDescSize];
@@ -290,7 +360,7 @@ void reportTagProblem(Document& doc, ReportLevel level, const Node* element, con
     };
     const char* args[] = {text(shape.first), text(shape.second)};
     const Node* at = shape.place == Place::AtNode ? node : (element != nullptr ? element : node);
-    reportCodeAtNode(doc, level, at, code, args, 2);
+    writeTypedReportAtNode(doc, level, at, code, args, 2);
 }
 
 }  // namespace
@@ -304,6 +374,22 @@ const char* messageFormat(MessageCode code) {
     return it != end && it->code == static_cast<int>(code) ? it->format : nullptr;
 }
 
+namespace {
+
+// `open`, the name and ">", cut to the buffer.
+void bracketName(char* buffer, std::uint32_t size, const char* open, const char* name) {
+    std::uint32_t used = 0;
+    auto put = [&](const char* text) {
+        for (; *text != '\0' && used + 1 < size; ++text) buffer[used++] = *text;
+    };
+    put(open);
+    put(name);
+    put(">");
+    buffer[used] = '\0';
+}
+
+}  // namespace
+
 void describeNode(const Node* node, char* buffer, std::uint32_t size) {
     if (buffer == nullptr || size == 0) return;
     buffer[0] = '\0';
@@ -311,8 +397,8 @@ void describeNode(const Node* node, char* buffer, std::uint32_t size) {
     const char* name = node->elementName != nullptr ? node->elementName : "";
     switch (node->kind) {
         case NodeKind::StartTag:
-        case NodeKind::EmptyElementTag: formatString(buffer, size, "<%s>", name); return;
-        case NodeKind::EndTag: formatString(buffer, size, "</%s>", name); return;
+        case NodeKind::EmptyElementTag: bracketName(buffer, size, "<", name); return;
+        case NodeKind::EndTag: bracketName(buffer, size, "</", name); return;
         case NodeKind::Doctype: copyStringLimited(buffer, "<!DOCTYPE>", size); return;
         case NodeKind::Text: copyStringLimited(buffer, "plain text", size); return;
         case NodeKind::XmlDeclaration: copyStringLimited(buffer, "XML declaration", size); return;
@@ -419,6 +505,16 @@ void reportEncodingMismatch(Document& doc, MessageCode code, CharEncoding announ
 
 void reportAttributeProblem(Document& doc, const Node* node, const AttrValue* attribute, MessageCode code) {
     if (code == MissingImagemap) doc.accessAdvice |= 8;
+    if (code == UnexpectedEndOfFileAttr) {
+        // The tag was cut off by the end of the input: point at where the input ended,
+        // not at the start of the tag.
+        if (doc.scanner != nullptr && doc.parseInput != nullptr) {
+            doc.scanner->line = doc.parseInput->line;
+            doc.scanner->column = doc.parseInput->column;
+        }
+    }
+    // The description is made only for a report that is shown.
+    if (!countTypedReport(doc, ReportLevel::Warning, code)) return;
     char desc[kShortDescSize];
     describeNode(node, desc, sizeof desc);
     const char* name = textOrNull(attribute != nullptr ? attribute->name : nullptr);
@@ -447,24 +543,16 @@ void reportAttributeProblem(Document& doc, const Node* node, const AttrValue* at
             break;
         default: break;
     }
-    if (code == UnexpectedEndOfFileAttr) {
-        // The tag was cut off by the end of the input: point at where the input ended,
-        // not at the start of the tag.
-        if (doc.scanner != nullptr && doc.parseInput != nullptr) {
-            doc.scanner->line = doc.parseInput->line;
-            doc.scanner->column = doc.parseInput->column;
-        }
-        reportCodeAtScanner(doc, ReportLevel::Warning, code, args, 3);
-        return;
-    }
-    reportCodeAtNode(doc, ReportLevel::Warning, node, code, args, 3);
+    const Node* at = code == UnexpectedEndOfFileAttr ? nullptr : node;  // null: at the scanner
+    writeTypedReportAtNode(doc, ReportLevel::Warning, at, code, args, 3);
 }
 
 void reportRequiredAttribute(Document& doc, const Node* node, const char* attributeName) {
+    if (!countTypedReport(doc, ReportLevel::Warning, MissingRequiredAttribute)) return;
     char desc[kShortDescSize];
     describeNode(node, desc, sizeof desc);
     const char* args[] = {desc, textOrNull(attributeName)};
-    reportCodeAtNode(doc, ReportLevel::Warning, node, MissingRequiredAttribute, args, 2);
+    writeTypedReportAtNode(doc, ReportLevel::Warning, node, MissingRequiredAttribute, args, 2);
 }
 
 void reportInlineWarning(Document& doc, const Node* element, const Node* node, MessageCode code) {
