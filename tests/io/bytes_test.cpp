@@ -5,12 +5,13 @@
 #include <string>
 
 #include "tests/io/io_test_util.h"
+#include "tests/support/diagnostics.h"
 
 namespace vorl {
 namespace {
 
-using testing_io::contentsOf;
-using testing_io::fileWith;
+using testing_support::fileContents;
+using testing_support::temporaryFileWith;
 
 // --- ByteBuffer -----------------------------------------------------------------------
 
@@ -66,7 +67,7 @@ std::string drain(ByteSource& source) {
 }
 
 TEST(FileSource, PushedBackBytesComeFirstLastPushedFirst) {
-    std::FILE* file = fileWith("xyz");
+    std::FILE* file = temporaryFileWith("xyz");
     ByteSource source = newFileSource(file);
     EXPECT_EQ(source.nextByte(source.sourceState), 'x');
     for (int b : {'a', 'b', 'c'}) source.pushBackByte(source.sourceState, b);
@@ -75,7 +76,7 @@ TEST(FileSource, PushedBackBytesComeFirstLastPushedFirst) {
 }
 
 TEST(FileSource, PushingBackInReverseRestoresInput) {
-    std::FILE* file = fileWith("\x01\xFE\x80rest");
+    std::FILE* file = temporaryFileWith("\x01\xFE\x80rest");
     ByteSource source = newFileSource(file);
     int b1 = source.nextByte(source.sourceState);
     int b2 = source.nextByte(source.sourceState);
@@ -90,7 +91,7 @@ TEST(FileSource, PushingBackInReverseRestoresInput) {
 // Exhaustion follows a C stream's end-of-file indicator: it needs a read that found
 // nothing, and bytes given back revive the source.
 TEST(FileSource, ExhaustedOnlyAfterAReadHitTheEnd) {
-    std::FILE* file = fileWith("ab");
+    std::FILE* file = temporaryFileWith("ab");
     ByteSource source = newFileSource(file);
     EXPECT_FALSE(source.isExhausted(source.sourceState));
     EXPECT_EQ(source.nextByte(source.sourceState), 'a');
@@ -111,7 +112,7 @@ TEST(FileSource, ExhaustedOnlyAfterAReadHitTheEnd) {
 }
 
 TEST(FileSource, EmptyFile) {
-    std::FILE* file = fileWith("");
+    std::FILE* file = temporaryFileWith("");
     ByteSource source = newFileSource(file);
     EXPECT_FALSE(source.isExhausted(source.sourceState));
     EXPECT_EQ(source.nextByte(source.sourceState), -1);
@@ -123,7 +124,7 @@ TEST(FileSource, ReadsAcrossBlocksByteForByte) {
     std::string data;
     for (std::uint32_t i = 0; i < 2 * kFileBlockSize + 77; ++i)
         data.push_back(static_cast<char>(i * 7 + i / 300));
-    std::FILE* file = fileWith(data);
+    std::FILE* file = temporaryFileWith(data);
     ByteSource source = newFileSource(file);
     // A push-back right at a block end must not disturb the block that follows.
     std::string head;
@@ -137,7 +138,7 @@ TEST(FileSource, ReadsAcrossBlocksByteForByte) {
 }
 
 TEST(FileSource, FreeClosesOnlyWhenAsked) {
-    std::FILE* file = fileWith("abc");
+    std::FILE* file = temporaryFileWith("abc");
     ByteSource source = newFileSource(file);
     EXPECT_EQ(source.nextByte(source.sourceState), 'a');
     freeFileSource(source, false);
@@ -190,13 +191,13 @@ TEST(FileSink, BytesReachTheFileByFlushAndByFree) {
         expected.push_back(static_cast<char>(i));
     }
     flushFileSink(sink);
-    EXPECT_EQ(contentsOf(file), expected);
+    EXPECT_EQ(fileContents(file), expected);
 
     std::fseek(file, 0, SEEK_END);
     sink.emitByte(sink.sinkState, '!');
     freeFileSink(sink);
     EXPECT_EQ(sink.sinkState, nullptr);
-    EXPECT_EQ(contentsOf(file), expected + "!");
+    EXPECT_EQ(fileContents(file), expected + "!");
     std::fclose(file);
 }
 

@@ -8,12 +8,13 @@
 
 #include "lib/io/bytes.h"
 #include "tests/io/io_test_util.h"
+#include "tests/support/case_names.h"
 
 namespace vorl {
 namespace {
 
 using testing_io::hex;
-using testing_io::sanitize;
+using testing_support::ByName;
 
 // --- 8-bit tables ----------------------------------------------------------------
 
@@ -206,8 +207,7 @@ TEST_P(Utf8Decode, FromString) {
     EXPECT_EQ(std::string_view(text).substr(1 + after), c.left);
 }
 
-INSTANTIATE_TEST_SUITE_P(Charsets, Utf8Decode, testing::ValuesIn(kUtf8DecodeCases),
-                         [](const auto& info) { return sanitize(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Charsets, Utf8Decode, testing::ValuesIn(kUtf8DecodeCases), ByName());
 
 TEST(Utf8DecodeSpecial, EndOfInputAndNoFollowingBytes) {
     int count = 0;

@@ -11,14 +11,16 @@
 #include "lib/document/document.h"
 #include "lib/document/options.h"
 #include "tests/io/io_test_util.h"
+#include "tests/support/case_names.h"
+#include "tests/support/diagnostics.h"
 
 namespace vorl {
 namespace {
 
 using testing_io::describe;
-using testing_io::fileWith;
 using testing_io::ReportingDocument;
-using testing_io::sanitize;
+using testing_support::temporaryFileWith;
+using testing_support::testNameOf;
 
 // How the bytes reach the stream: a buffer source, a file source, or a source the stream
 // does not know, which keeps every character off the stream's shortcut.
@@ -29,6 +31,14 @@ const char* viaName(Via via) {
 void PrintTo(Via via, std::ostream* os) {
     *os << viaName(via);
 }
+
+// Names the instances of a case read through each kind of source: "<case>_<via>".
+struct ByCaseAndVia {
+    template <typename Case>
+    std::string operator()(const testing::TestParamInfo<std::tuple<Case, Via>>& info) const {
+        return testNameOf(std::string(std::get<0>(info.param).name) + "_" + viaName(std::get<1>(info.param)));
+    }
+};
 
 int plainNext(void* state) {
     auto* b = static_cast<ByteBuffer*>(state);
@@ -49,7 +59,7 @@ class StreamOver {
         : bytes_(bytes) {
         initByteBufferOver(buffer_, bytes_.data(), static_cast<std::uint32_t>(bytes_.size()));
         if (via == Via::File) {
-            file_ = fileWith(bytes_);
+            file_ = temporaryFileWith(bytes_);
             stream_ = newInputStreamOver(newFileSource(file_), 0, encoding);
         } else if (via == Via::Buffer) {
             stream_ = newInputStreamOver(newBufferSource(buffer_), 1, encoding);
@@ -142,10 +152,7 @@ TEST_P(Decode, Chars) {
 INSTANTIATE_TEST_SUITE_P(InputStream, Decode,
                          testing::Combine(testing::ValuesIn(kDecodeCases),
                                           testing::Values(Via::Buffer, Via::File, Via::Plain)),
-                         [](const auto& info) {
-                             return sanitize(std::string(std::get<0>(info.param).name) + "_" +
-                                             viaName(std::get<1>(info.param)));
-                         });
+                         ByCaseAndVia());
 
 // --- Byte-order mark --------------------------------------------------------------------
 
@@ -215,9 +222,7 @@ TEST_P(Bom, AnnouncedEncodingReportsAndRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     InputStream, Bom, testing::Combine(testing::ValuesIn(kBomCases), testing::Values(Via::Buffer, Via::File)),
-    [](const auto& info) {
-        return sanitize(std::string(std::get<0>(info.param).name) + "_" + viaName(std::get<1>(info.param)));
-    });
+    ByCaseAndVia());
 
 // --- Line ends, tabs, control characters, line and column ---------------------------------
 
@@ -274,10 +279,7 @@ TEST_P(Layout, CharsLineAndColumn) {
 INSTANTIATE_TEST_SUITE_P(InputStream, Layout,
                          testing::Combine(testing::ValuesIn(kLayoutCases),
                                           testing::Values(Via::Buffer, Via::File, Via::Plain)),
-                         [](const auto& info) {
-                             return sanitize(std::string(std::get<0>(info.param).name) + "_" +
-                                             viaName(std::get<1>(info.param)));
-                         });
+                         ByCaseAndVia());
 
 TEST(InputStreamPosition, AfterEveryCharacter) {
     struct Step {
@@ -378,10 +380,7 @@ TEST_P(C1Controls, RepairReportsAndAdvice) {
 INSTANTIATE_TEST_SUITE_P(InputStream, C1Controls,
                          testing::Combine(testing::ValuesIn(kC1Cases),
                                           testing::Values(Via::Buffer, Via::Plain)),
-                         [](const auto& info) {
-                             return sanitize(std::string(std::get<0>(info.param).name) + "_" +
-                                             viaName(std::get<1>(info.param)));
-                         });
+                         ByCaseAndVia());
 
 // --- Invalid UTF-8 and UTF-16 ----------------------------------------------------------------
 
@@ -452,10 +451,7 @@ TEST_P(Invalid, ReplacedOrDropped) {
 INSTANTIATE_TEST_SUITE_P(InputStream, Invalid,
                          testing::Combine(testing::ValuesIn(kInvalidCases),
                                           testing::Values(Via::Buffer, Via::File, Via::Plain)),
-                         [](const auto& info) {
-                             return sanitize(std::string(std::get<0>(info.param).name) + "_" +
-                                             viaName(std::get<1>(info.param)));
-                         });
+                         ByCaseAndVia());
 
 // --- Pushback --------------------------------------------------------------------------------
 
@@ -648,7 +644,7 @@ TEST(InputStreamBlocks, CharactersAcrossABlockEnd) {
 
 TEST(InputStreamLifetime, DocumentStreamsStartAtLineOneAndFreeTheirSource) {
     ReportingDocument fixture;
-    std::FILE* file = fileWith("x\x93");
+    std::FILE* file = temporaryFileWith("x\x93");
     InputStream* fromFile = newFileInputStream(*fixture.doc, file, CharEncoding::Latin1);
     EXPECT_EQ(fromFile->document, fixture.doc);
     EXPECT_EQ(fromFile->sourceKind, 0);
@@ -675,7 +671,7 @@ TEST(InputStreamLifetime, DocumentStreamsStartAtLineOneAndFreeTheirSource) {
 // while the stream still has the source's bytes in view.
 TEST(InputStreamLifetime, SourceFreedBeforeTheStream) {
     ReportingDocument fixture;
-    InputStream* stream = newFileInputStream(*fixture.doc, fileWith("abc"), CharEncoding::Latin1);
+    InputStream* stream = newFileInputStream(*fixture.doc, temporaryFileWith("abc"), CharEncoding::Latin1);
     EXPECT_EQ(readChar(*stream), Char{'a'});
     EXPECT_EQ(readChar(*stream), Char{'b'});
     freeFileSource(stream->source, true);

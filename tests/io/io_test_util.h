@@ -11,50 +11,20 @@
 #include "lib/io/input_stream.h"
 #include "lib/io/output_stream.h"
 #include "lib/scan/scanner.h"
+#include "tests/support/diagnostics.h"
 
 namespace vorl::testing_io {
 
 // A document whose diagnostics land in memory (LF line ends), with a scanner so reports
 // carry a position.
-class ReportingDocument {
+class ReportingDocument : public testing_support::CapturedDocument {
   public:
-    ReportingDocument() {
-        doc = createDocument();
+    ReportingDocument() : CapturedDocument(CharEncoding::Ascii, NewlineLf, testing_support::CaptureTo::Memory) {
         newScanner(*doc);
-        doc->diagnosticOutput = newBufferOutputStream(reportBytes, CharEncoding::Ascii, 0);
     }
-    ~ReportingDocument() {
-        doc->parseInput = nullptr;
-        releaseDocument(doc);
-        releaseByteBuffer(reportBytes);
-    }
-    ReportingDocument(const ReportingDocument&) = delete;
-    ReportingDocument& operator=(const ReportingDocument&) = delete;
-
-    std::string reports() const {
-        return std::string(reinterpret_cast<const char*>(reportBytes.bytes), reportBytes.size);
-    }
-
-    Document* doc = nullptr;
-    ByteBuffer reportBytes;
+    // The input stream is the test's own.
+    ~ReportingDocument() { doc->parseInput = nullptr; }
 };
-
-// A temporary file holding `bytes`, rewound for reading.
-inline std::FILE* fileWith(std::string_view bytes) {
-    std::FILE* file = std::tmpfile();
-    if (file == nullptr) return nullptr;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::rewind(file);
-    return file;
-}
-
-inline std::string contentsOf(std::FILE* file) {
-    std::string out;
-    std::rewind(file);
-    int c;
-    while ((c = std::fgetc(file)) != EOF) out.push_back(static_cast<char>(c));
-    return out;
-}
 
 // Characters written as a readable string for failure messages: U+XXXX separated.
 inline std::string describe(const std::u32string& chars) {
@@ -74,14 +44,6 @@ inline std::string hex(std::string_view bytes) {
         std::snprintf(buffer, sizeof buffer, "%s%02X", out.empty() ? "" : " ", b);
         out += buffer;
     }
-    return out;
-}
-
-// Test names may only hold letters, digits and underscores.
-inline std::string sanitize(std::string_view name) {
-    std::string out;
-    for (char c : name)
-        out.push_back((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_');
     return out;
 }
 

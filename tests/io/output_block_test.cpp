@@ -9,9 +9,13 @@
 
 #include "lib/io/bytes.h"
 #include "lib/io/output_stream.h"
+#include "tests/support/diagnostics.h"
 
 namespace vorl {
 namespace {
+
+using testing_support::ByteCapture;
+using testing_support::CaptureTo;
 
 // A text that touches every way a character can be written: plain ASCII, line ends and
 // carriage returns, ISO-2022 escapes with shifted runs (the last one left open), Latin-1 and the specials of
@@ -29,12 +33,11 @@ struct Written {
 
 template <typename Write>
 Written writeWith(CharEncoding encoding, int newline, Write write) {
-    ByteBuffer buffer;
-    OutputStream* stream = newBufferOutputStream(buffer, encoding, newline);
+    ByteCapture capture;
+    OutputStream* stream = capture.newStream(encoding, newline);
     write(*stream);
-    Written out{std::string(reinterpret_cast<const char*>(buffer.bytes), buffer.size), stream->decoderState};
+    Written out{capture.bytes(), stream->decoderState};
     releaseOutputStream(stream);
-    releaseByteBuffer(buffer);
     return out;
 }
 
@@ -69,21 +72,15 @@ TEST(OutputBlock, NothingToWriteWritesNothing) {
 }
 
 TEST(OutputBlock, GoesThroughTheStreamsOwnFileSink) {
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    OutputStream* stream = newFileOutputStream(file, CharEncoding::Utf8, 1);
-    stream->keepFileOpen = true;
+    ByteCapture file(CaptureTo::TemporaryFile);
+    OutputStream* stream = file.newStream(CharEncoding::Utf8, 1);
     writeChar('<', *stream);
     const std::vector<Char> text = chars(U"p\u00E9\n");
     writeChars(text.data(), static_cast<std::uint32_t>(text.size()), *stream);
     writeSpaces(2, *stream);
     writeChar('>', *stream);
     releaseOutputStream(stream);
-    std::rewind(file);
-    char bytes[32] = {};
-    const std::size_t n = std::fread(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
-    EXPECT_EQ(std::string(bytes, n), "<p\xC3\xA9\r\n  >");
+    EXPECT_EQ(file.bytes(), "<p\xC3\xA9\r\n  >");
 }
 
 }  // namespace

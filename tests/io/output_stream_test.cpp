@@ -10,22 +10,23 @@
 
 #include "lib/io/input_stream.h"
 #include "tests/io/io_test_util.h"
+#include "tests/support/case_names.h"
+#include "tests/support/diagnostics.h"
 
 namespace vorl {
 namespace {
 
-using testing_io::contentsOf;
 using testing_io::hex;
-using testing_io::sanitize;
+using testing_support::ByName;
+using testing_support::ByteCapture;
+using testing_support::fileContents;
 
 std::string encode(const std::u32string& chars, CharEncoding encoding, int newline = 0) {
-    ByteBuffer buffer;
-    OutputStream* stream = newBufferOutputStream(buffer, encoding, newline);
+    ByteCapture out;
+    OutputStream* stream = out.newStream(encoding, newline);
     for (char32_t c : chars) writeChar(c, *stream);
     releaseOutputStream(stream);
-    std::string out(reinterpret_cast<const char*>(buffer.bytes), buffer.size);
-    releaseByteBuffer(buffer);
-    return out;
+    return out.bytes();
 }
 
 struct EncodeCase {
@@ -77,8 +78,7 @@ TEST_P(Encode, Bytes) {
     EXPECT_EQ(hex(encode(GetParam().chars, GetParam().encoding)), hex(GetParam().bytes));
 }
 
-INSTANTIATE_TEST_SUITE_P(OutputStream, Encode, testing::ValuesIn(kEncodeCases),
-                         [](const auto& info) { return sanitize(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OutputStream, Encode, testing::ValuesIn(kEncodeCases), ByName());
 
 TEST(OutputStreamNewline, LineFeedBecomesTheChosenLineEnd) {
     const struct {
@@ -102,12 +102,11 @@ TEST(OutputStreamNewline, LineFeedBecomesTheChosenLineEnd) {
 TEST(OutputStreamBom, OnlyUnicodeEncodingsWriteOne) {
     for (int e = 0; e < kEncodingCount; ++e) {
         auto encoding = static_cast<CharEncoding>(e);
-        ByteBuffer buffer;
-        OutputStream* stream = newBufferOutputStream(buffer, encoding, 1);
+        ByteCapture out;
+        OutputStream* stream = out.newStream(encoding, 1);
         writeBom(*stream);
-        std::string bytes(reinterpret_cast<const char*>(buffer.bytes), buffer.size);
+        std::string bytes = out.bytes();
         releaseOutputStream(stream);
-        releaseByteBuffer(buffer);
         std::string_view expected = encoding == CharEncoding::Utf8      ? "\xEF\xBB\xBF"
                                     : encoding == CharEncoding::Utf16le ? "\xFF\xFE"
                                     : encoding == CharEncoding::Utf16be || encoding == CharEncoding::Utf16
@@ -149,14 +148,12 @@ TEST(OutputStreamRoundTrip, DecodedInputEncodesToTheSameBytes) {
         ByteBuffer in;
         initByteBufferOver(in, c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()));
         InputStream* input = newInputStreamOver(newBufferSource(in), 1, c.encoding);
-        ByteBuffer out;
-        OutputStream* output = newBufferOutputStream(out, c.encoding, 0);
+        ByteCapture out;
+        OutputStream* output = out.newStream(c.encoding, 0);
         for (Char ch; (ch = readChar(*input)) != EndOfInput;) writeChar(ch, *output);
-        EXPECT_EQ(hex(std::string_view(reinterpret_cast<const char*>(out.bytes), out.size)), hex(c.bytes))
-            << optionNameFor(c.encoding);
+        EXPECT_EQ(hex(out.bytes()), hex(c.bytes)) << optionNameFor(c.encoding);
         releaseOutputStream(output);
         releaseInputStream(input);
-        releaseByteBuffer(out);
     }
 }
 
@@ -175,7 +172,7 @@ TEST(OutputStreamFile, BuffersUntilFlushAndClosesOnRelease) {
     EXPECT_FALSE(stream->keepFileOpen);
     for (char32_t c : std::u32string(U"\u00E9\n")) writeChar(c, *stream);
     flushOutputStream(*stream);
-    EXPECT_EQ(contentsOf(file), "\xC3\xA9\r\n");
+    EXPECT_EQ(fileContents(file), "\xC3\xA9\r\n");
     releaseOutputStream(stream);
     EXPECT_FALSE(isOpenDescriptor(fd));
 }
@@ -187,7 +184,7 @@ TEST(OutputStreamFile, KeepFileOpenFlushesButDoesNotClose) {
     stream->keepFileOpen = true;
     writeChar('k', *stream);
     releaseOutputStream(stream);
-    EXPECT_EQ(contentsOf(file), "k");
+    EXPECT_EQ(fileContents(file), "k");
     std::fclose(file);
 }
 
