@@ -8,12 +8,13 @@
 
 #include "lib/document/options.h"
 #include "tests/print/markup_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace vorl {
 namespace {
 
 using testing_print::PrintTest;
-using testing_print::sanitize;
+using testing_support::ByName;
 
 void add(Document& doc, const char* text) { addAscii(doc, text); }
 
@@ -140,8 +141,7 @@ TEST_P(LineScript, WritesExactBytes) {
     EXPECT_EQ(line().indentSlot, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(LineBuffer, LineScript, testing::ValuesIn(kLineCases),
-                         [](const auto& info) { return sanitize(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LineBuffer, LineScript, testing::ValuesIn(kLineCases), ByName());
 
 using LineBufferTest = PrintTest;
 

@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
-#include <utility>
 
 #include "lib/dict/attributes.h"
 #include "lib/dict/tags.h"
@@ -21,26 +20,19 @@
 #include "lib/print/line_buffer.h"
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
+#include "tests/support/diagnostics.h"
 
 namespace vorl::testing_print {
 
-using OptionSetting = std::pair<OptionId, std::uint64_t>;
-
-inline std::string utf8Of(const Char* chars, std::uint32_t n) {
-    std::string out;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        unsigned char buffer[8];
-        unsigned char* end = encodeUtf8ToBuffer(buffer, chars[i]);
-        out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(end - buffer));
-    }
-    return out;
-}
+using testing_support::OptionSetting;
+using testing_support::utf8Of;
 
 class PrintTest : public ::testing::Test {
 public:
     void SetUp() override {
         doc = createDocument();
         scanner = newScanner(*doc);
+        printed.emplace();
         useEncoding(CharEncoding::Utf8);
     }
 
@@ -48,14 +40,14 @@ public:
         releaseOutputStream(doc->printOutput);
         doc->printOutput = nullptr;
         releaseDocument(doc);
-        releaseByteBuffer(bytes);
+        printed.reset();
     }
 
     // Output encoding for the printer's decisions and for the stream alike; line ends LF.
     void useEncoding(CharEncoding encoding) {
         releaseOutputStream(doc->printOutput);
         storeOptionInt(*doc, OptionId::OutputEncoding, static_cast<std::uint64_t>(encoding));
-        doc->printOutput = newBufferOutputStream(bytes, encoding, NewlineLf);
+        doc->printOutput = printed->newStream(encoding, NewlineLf);
     }
 
     void set(OptionId id, std::uint64_t value) { storeOptionInt(*doc, id, value); }
@@ -101,7 +93,7 @@ public:
         return std::u32string(doc->printState.chars, doc->printState.chars + doc->printState.length);
     }
     // Every byte written to the output so far.
-    std::string output() const { return std::string(reinterpret_cast<const char*>(bytes.bytes), bytes.size); }
+    std::string output() const { return printed->bytes(); }
     // The output after the last line has been flushed.
     std::string flushed() {
         flushLine(*doc, 0);
@@ -111,20 +103,14 @@ public:
     LineBuffer& line() { return doc->printState; }
     // Forgets the output so far and returns the line buffer to its initial state.
     void restart() {
-        bytes.size = 0;
+        printed->clear();
         freeLineBuffer(*doc);
     }
 
     Document* doc = nullptr;
     Scanner* scanner = nullptr;
-    ByteBuffer bytes;
+    // The printed bytes, in memory.
+    std::optional<testing_support::ByteCapture> printed;
 };
-
-// Test names from case labels.
-inline std::string sanitize(const char* name) {
-    std::string out;
-    for (const char* at = name; *at != 0; ++at) out += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
-    return out;
-}
 
 }  // namespace vorl::testing_print

@@ -12,13 +12,14 @@
 #include "lib/document/options.h"
 #include "lib/print/line_buffer.h"
 #include "tests/print/markup_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace vorl {
 namespace {
 
 using testing_print::OptionSetting;
 using testing_print::PrintTest;
-using testing_print::sanitize;
+using testing_support::ByName;
 using Settings = std::vector<OptionSetting>;
 
 // --- Characters --------------------------------------------------------------
@@ -118,8 +119,7 @@ TEST_P(CharPrinting, PendingLine) {
     EXPECT_EQ(output(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(MarkupPrinter, CharPrinting, testing::ValuesIn(kCharCases),
-                         [](const auto& info) { return sanitize(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MarkupPrinter, CharPrinting, testing::ValuesIn(kCharCases), ByName());
 
 // --- Text --------------------------------------------------------------------
 
@@ -159,8 +159,7 @@ TEST_P(TextPrinting, ExactBytes) {
     EXPECT_EQ(output(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(MarkupPrinter, TextPrinting, testing::ValuesIn(kTextCases),
-                         [](const auto& info) { return sanitize(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MarkupPrinter, TextPrinting, testing::ValuesIn(kTextCases), ByName());
 
 using MarkupPrinterTest = PrintTest;
 
@@ -233,8 +232,7 @@ TEST_P(ValuePrinting, PendingLine) {
     EXPECT_EQ(pending(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(MarkupPrinter, ValuePrinting, testing::ValuesIn(kValueCases),
-                         [](const auto& info) { return sanitize(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MarkupPrinter, ValuePrinting, testing::ValuesIn(kValueCases), ByName());
 
 TEST_F(MarkupPrinterTest, LineFeedInValueEndsTheLine) {
     setWrapPoint(*doc, 0);  // the line's indentation
@@ -338,8 +336,7 @@ TEST_P(AttributePrinting, PendingLine) {
     EXPECT_EQ(pending(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(MarkupPrinter, AttributePrinting, testing::ValuesIn(kAttributeCases),
-                         [](const auto& info) { return sanitize(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MarkupPrinter, AttributePrinting, testing::ValuesIn(kAttributeCases), ByName());
 
 TEST_F(MarkupPrinterTest, NeverWrappedAttributesStayWhole) {
     set({{OptionId::Wrap, 20}, {OptionId::WrapAttributes, 1}});
@@ -504,8 +501,7 @@ TEST_P(TagPrinting, PendingLine) {
     EXPECT_EQ(pending(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(MarkupPrinter, TagPrinting, testing::ValuesIn(kTagCases),
-                         [](const auto& info) { return sanitize(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MarkupPrinter, TagPrinting, testing::ValuesIn(kTagCases), ByName());
 
 TEST_F(MarkupPrinterTest, EndTagNames) {
     Node* node = element("Td");
@@ -561,8 +557,7 @@ TEST_P(TagBreaks, AfterTheTag) {
     EXPECT_EQ(output(), c.output);
 }
 
-INSTANTIATE_TEST_SUITE_P(MarkupPrinter, TagBreaks, testing::ValuesIn(kBreakCases),
-                         [](const auto& info) { return sanitize(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MarkupPrinter, TagBreaks, testing::ValuesIn(kBreakCases), ByName());
 
 TEST_F(MarkupPrinterTest, SelfClosedElementInXmlDecidesNothing) {
     set({{OptionId::OutputXml, 1}, {OptionId::Wrap, 5}});
@@ -659,8 +654,7 @@ class FollowsSpace : public PrintTest, public testing::WithParamInterface<Follow
 
 TEST_P(FollowsSpace, Answer) { EXPECT_EQ(followsSpace(*doc, GetParam().build(*this)), GetParam().expected); }
 
-INSTANTIATE_TEST_SUITE_P(MarkupPrinter, FollowsSpace, testing::ValuesIn(kFollowsCases),
-                         [](const auto& info) { return sanitize(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MarkupPrinter, FollowsSpace, testing::ValuesIn(kFollowsCases), ByName());
 
 // In print order a deep chain of first children is answered from the answer one level
 // up; the result must equal a fresh walk, also when the chain ends in an empty element,

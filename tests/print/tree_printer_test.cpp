@@ -7,10 +7,13 @@
 
 #include "lib/document/deep_stack.h"
 #include "lib/print/tree_printer.h"
-#include "markup_fixture.h"
+#include "tests/print/markup_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace vorl::testing_print {
 namespace {
+
+using testing_support::ByName;
 
 class TreePrinterTest : public PrintTest {
 public:
@@ -354,8 +357,7 @@ TEST_P(TreePrinting, ExactBytes) {
     EXPECT_EQ(printDocument(c.bodyOnly), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(TreePrinter, TreePrinting, testing::ValuesIn(kTreeCases),
-                         [](const auto& info) { return sanitize(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TreePrinter, TreePrinting, testing::ValuesIn(kTreeCases), ByName());
 
 TEST_F(TreePrinterTest, SelfClosedElementBecomesStartTagInXhtml) {
     set(OptionId::OutputXhtml, 1);
@@ -423,8 +425,7 @@ TEST_P(DoctypePrinting, ExactBytes) {
     EXPECT_EQ(printDocument(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(TreePrinter, DoctypePrinting, testing::ValuesIn(kDoctypeCases),
-                         [](const auto& info) { return sanitize(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TreePrinter, DoctypePrinting, testing::ValuesIn(kDoctypeCases), ByName());
 
 TEST_F(TreePrinterTest, DoctypeStartsTheDocumentsFirstLine) {
     Node* doctype = named(NodeKind::Doctype, "html");
@@ -528,8 +529,7 @@ TEST_P(BlockPrinting, ExactBytes) {
     EXPECT_EQ(optionInt(*doc, OptionId::Wrap), 20u);
 }
 
-INSTANTIATE_TEST_SUITE_P(TreePrinter, BlockPrinting, testing::ValuesIn(kBlockCases),
-                         [](const auto& info) { return sanitize(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TreePrinter, BlockPrinting, testing::ValuesIn(kBlockCases), ByName());
 
 TEST_F(TreePrinterTest, BlockContentIsCopiedUnescaped) {
     Node* p = element("p", body);

@@ -8,10 +8,13 @@
 
 #include "lib/document/deep_stack.h"
 #include "lib/print/xml_printer.h"
-#include "markup_fixture.h"
+#include "tests/print/markup_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace vorl::testing_print {
 namespace {
+
+using testing_support::ByName;
 
 class XmlPrinterTest : public PrintTest {
 public:
@@ -144,8 +147,7 @@ TEST_P(XmlPrinting, ExactBytes) {
     EXPECT_EQ(printDocument(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(XmlPrinter, XmlPrinting, testing::ValuesIn(kXmlCases),
-                         [](const auto& info) { return sanitize(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(XmlPrinter, XmlPrinting, testing::ValuesIn(kXmlCases), ByName());
 
 TEST_F(XmlPrinterTest, MillionNestedLevels) {
     constexpr int kDepth = 1000000;
