@@ -81,8 +81,8 @@ enum class CaptureTo { Memory, TemporaryFile };
 // it must outlive every stream over it.
 class ByteCapture {
 public:
-    explicit ByteCapture(CaptureTo where = CaptureTo::Memory) : where_(where) {
-        if (where_ == CaptureTo::TemporaryFile) {
+    explicit ByteCapture(CaptureTo where = CaptureTo::Memory) {
+        if (where == CaptureTo::TemporaryFile) {
             file_ = std::tmpfile();
             if (file_ == nullptr) {
                 std::perror("no temporary file for the captured bytes");
@@ -122,11 +122,8 @@ public:
         std::rewind(file_);
     }
 
-    CaptureTo where() const { return where_; }
-
 private:
-    CaptureTo where_;
-    std::FILE* file_ = nullptr;
+    std::FILE* file_ = nullptr;  // null when the bytes are kept in memory
     ByteBuffer buffer_;
 };
 
@@ -161,8 +158,6 @@ public:
     // The same, one line each, without the line ends.
     std::vector<std::string> reportLines() { return splitLines(reports()); }
 
-    void setInt(OptionId id, std::uint64_t value) { storeOptionInt(*doc, id, value); }
-    void setText(OptionId id, const char* text) { storeOptionText(*doc, id, text); }
     void setOptions(const std::vector<OptionSetting>& options) {
         for (const auto& [id, value] : options) storeOptionInt(*doc, id, value);
     }
