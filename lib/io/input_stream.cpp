@@ -74,7 +74,9 @@ constexpr FastMap fastMapFor(CharEncoding encoding) {
                 c = b >= 160 ? charset_tables::latin0Of(b) : 0;
                 break;
             case CharEncoding::Win1252:
-                c = charset_tables::win1252Of(b);
+                // Bytes 128-159 take the full steps even where Windows-1252 has their
+                // character: replacing them moves the scanner's position first.
+                c = b >= 160 ? b : 0;
                 break;
             case CharEncoding::Mac:
                 c = charset_tables::macRomanOf(b);
@@ -91,6 +93,16 @@ constexpr FastMap fastMapFor(CharEncoding encoding) {
         map[b] = c;
     }
     return map;
+}
+
+// In the 8-bit encodings a character that lands in 128-159 after its table moves the
+// scanner's position on its way, so their maps may deliver none. (Raw, UTF-8, Big5 and
+// Shift_JIS characters are delivered before that step.)
+constexpr bool deliversNoWindowsRange(CharEncoding encoding) {
+    const FastMap map = fastMapFor(encoding);
+    for (Char c : map)
+        if (c >= 128 && c <= 159) return false;
+    return true;
 }
 
 constexpr FastMap kFastMaps[] = {
@@ -110,6 +122,9 @@ constexpr FastMap kFastMaps[] = {
     fastMapFor(CharEncoding::ShiftJis),
 };
 static_assert(std::size(kFastMaps) == kEncodingCount);
+static_assert(deliversNoWindowsRange(CharEncoding::Ascii) && deliversNoWindowsRange(CharEncoding::Latin0) &&
+              deliversNoWindowsRange(CharEncoding::Latin1) && deliversNoWindowsRange(CharEncoding::Win1252) &&
+              deliversNoWindowsRange(CharEncoding::Mac) && deliversNoWindowsRange(CharEncoding::Ibm858));
 
 // ISO-2022 and UTF-16 bytes mean nothing alone, so their streams never open the window.
 constexpr bool opensWindow(int encoding) {
