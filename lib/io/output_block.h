@@ -1,7 +1,6 @@
 // Writing many characters to an output stream at once. The result is byte for byte what
-// one writeChar per character gives; the common characters (ASCII in the encodings that
-// write it as itself, and line ends) skip the per-character encoding choice and go to the
-// sink directly.
+// one writeChar per character gives, but the encoding is chosen once for the whole block
+// and the encoded bytes reach the sink in a few large hand-overs instead of one call each.
 #pragma once
 
 #include <cstdint>

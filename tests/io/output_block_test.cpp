@@ -17,14 +17,34 @@ namespace {
 using testing_support::ByteCapture;
 using testing_support::CaptureTo;
 
-// A text that touches every way a character can be written: plain ASCII, line ends and
-// carriage returns, ISO-2022 escapes with shifted runs (the last one left open), Latin-1 and the specials of
-// the 8-bit tables, a Big5-sized code, astral and non-characters, values beyond Unicode.
 std::vector<Char> chars(std::u32string_view text) { return std::vector<Char>(text.begin(), text.end()); }
 
-const std::vector<Char> kMixed =
-    chars(std::u32string(U"ab c\n\r\nd\x1B$Bx\u00B1y\x1B(Bz \u00E9\u00A0\u20AC\u0152\u2013\u4E00") +
-          std::u32string{0xA15D, 0x1F600, 0xFFFE, 0x110000, 0x80000000, '\n', 0x7F, 0, 0x1B, '$', 'B', 'q', 0xB0, 0xA1});
+// A text that touches every way a character can be written: plain ASCII, line ends and
+// carriage returns, ISO-2022 escapes with shifted runs (the last one left open), Latin-1
+// and the specials of the 8-bit tables, a Big5-sized code, astral and non-characters,
+// values beyond Unicode.
+const std::u32string kMixed =
+    std::u32string(U"ab c\n\r\nd\x1B$Bx\u00B1y\x1B(Bz \u00E9\u00A0\u20AC\u0152\u2013\u4E00") +
+    std::u32string{0xA15D, 0x1F600, 0xFFFE, 0x110000, 0x80000000, '\n', 0x7F, 0, 0x1B, '$', 'B', 'q', 0xB0, 0xA1};
+
+std::u32string repeated(const std::u32string& piece, int times) {
+    std::u32string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+struct BlockCase {
+    const char* name;
+    std::vector<Char> text;
+    std::uint32_t spaces;  // written after the text
+};
+
+// Short, and longer than the bytes gathered for one hand-over to the sink.
+const BlockCase kBlockCases[] = {
+    {"mixed", chars(kMixed), 3},
+    {"long mixed", chars(repeated(kMixed, 100)), 2000},
+    {"long ascii lines", chars(repeated(U"<p class=x>text and more text</p>\n", 80)), 0},
+};
 
 struct Written {
     std::string bytes;
@@ -42,23 +62,25 @@ Written writeWith(CharEncoding encoding, int newline, Write write) {
 }
 
 TEST(OutputBlock, WritesWhatOneCharacterWriteAtATimeWrites) {
-    for (int encoding = 0; encoding <= 13; ++encoding) {
-        for (int newline = 0; newline <= 2; ++newline) {
-            SCOPED_TRACE(testing::Message() << "encoding " << encoding << " newline " << newline);
-            const auto e = static_cast<CharEncoding>(encoding);
-            const Written expected = writeWith(e, newline, [](OutputStream& s) {
-                for (Char c : kMixed) writeChar(c, s);
-                for (int i = 0; i < 3; ++i) writeChar(' ', s);
-            });
-            const Written written = writeWith(e, newline, [](OutputStream& s) {
-                // Split in two so that a block ends inside the ISO-2022 shifted run and
-                // the next block must carry the shift state on.
-                writeChars(kMixed.data(), 11, s);
-                writeChars(kMixed.data() + 11, static_cast<std::uint32_t>(kMixed.size() - 11), s);
-                writeSpaces(3, s);
-            });
-            EXPECT_EQ(written.bytes, expected.bytes);
-            EXPECT_EQ(written.decoderState, expected.decoderState);
+    for (const BlockCase& c : kBlockCases) {
+        for (int encoding = 0; encoding <= 13; ++encoding) {
+            for (int newline = 0; newline <= 2; ++newline) {
+                SCOPED_TRACE(testing::Message() << c.name << ", encoding " << encoding << ", newline " << newline);
+                const auto e = static_cast<CharEncoding>(encoding);
+                const Written expected = writeWith(e, newline, [&](OutputStream& s) {
+                    for (Char ch : c.text) writeChar(ch, s);
+                    for (std::uint32_t i = 0; i < c.spaces; ++i) writeChar(' ', s);
+                });
+                const Written written = writeWith(e, newline, [&](OutputStream& s) {
+                    // Split in two so that a block ends inside the ISO-2022 shifted run and
+                    // the next block must carry the shift state on.
+                    writeChars(c.text.data(), 11, s);
+                    writeChars(c.text.data() + 11, static_cast<std::uint32_t>(c.text.size() - 11), s);
+                    writeSpaces(c.spaces, s);
+                });
+                ASSERT_EQ(written.bytes, expected.bytes);
+                EXPECT_EQ(written.decoderState, expected.decoderState);
+            }
         }
     }
 }
