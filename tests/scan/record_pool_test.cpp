@@ -34,14 +34,18 @@ TEST(RecordPool, CellsInUseNeverOverlapAcrossBlocks) {
 }
 
 TEST(RecordPool, GivenBackCellsAreTakenAgain) {
+#ifdef VORL_POOL_PASSTHROUGH
+    GTEST_SKIP() << "under the address sanitizer every record is a block of its own";
+#endif
     RecordPool pool(96);
     void* a = pool.take();
     void* b = pool.take();
     pool.give(a);
-    EXPECT_EQ(pool.take(), a);
+    void* again = pool.take();
+    EXPECT_EQ(again, a);
     pool.give(nullptr);
     EXPECT_EQ(pool.cellsInUse(), 2u);
-    pool.give(a);
+    pool.give(again);
     pool.give(b);
     EXPECT_EQ(pool.cellsInUse(), 0u);
 }
