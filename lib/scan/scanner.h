@@ -68,6 +68,13 @@ struct Scanner {
     // Set once an element with preformatted content has been built in this parse; until
     // then no node can have such an ancestor and the ancestor walk is skipped.
     bool preformattedSeen = false;
+    // The first letter of a tag name (state StartTagName or EndTagName) that was read
+    // from the input's window and kept instead of being given back, with the column
+    // the input stands at after it; -1 (EndOfInput) when none is kept. Until the tag is
+    // read on, the input's column is the one that giving the letter (and a start tag's
+    // "<") back would leave, so positions taken from the input meanwhile are the same.
+    std::uint32_t heldTagLetter = static_cast<std::uint32_t>(-1);
+    std::int32_t heldTagColumn = 0;
 };
 
 // True while re-opened inline elements, or the token that waits behind them, are still

@@ -154,9 +154,6 @@ private:
     TokenMode mode_;
     const TokenMode callMode_;
     const bool xml_;
-    // The first letter of a tag name already read, when the tag is read on in the same
-    // call instead of being given back to the input.
-    Char tagFirst_ = EndOfInput;
 };
 
 Node* TokenReader::run() {
@@ -364,15 +361,14 @@ bool TokenReader::afterLessThan(Node*& out) {
             return endOfInputInText(out);
         }
         if (isLetter(d) && dFromWindow) {
-            // The end tag is read on at once when no text goes out before it: the stream
-            // already stands where giving the letter back and reading it again would leave it.
+            // The letter is kept rather than given back (see Scanner::heldTagLetter); while
+            // text goes out first, the input's column stands at the "<" as the letter given
+            // back would leave it.
             removeLessThan();
             s_.state = ScanState::EndTagName;
-            if (!takePendingText(out, callMode_ == TokenMode::TrimLeading)) {
-                tagFirst_ = d;
-                return false;
-            }
-            ungetChar(d, in_);
+            s_.heldTagLetter = d;
+            s_.heldTagColumn = in_.column;
+            if (!takePendingText(out, callMode_ == TokenMode::TrimLeading)) return false;
             in_.column = columnOfD - 2;
             return true;
         }
@@ -428,15 +424,13 @@ bool TokenReader::afterLessThan(Node*& out) {
     }
 
     if (isLetter(c) && cFromWindow) {
-        // As for end tags: with no text pending, the tag is read on at once.
+        // As for end tags: the letter is kept, and the column stands at the "<" while the
+        // text before the tag goes out.
         removeLessThan();
         s_.state = ScanState::StartTagName;
-        if (!takePendingText(out, false)) {
-            tagFirst_ = c;
-            return false;
-        }
-        ungetChar(c, in_);
-        ungetChar('<', in_);
+        s_.heldTagLetter = c;
+        s_.heldTagColumn = in_.column;
+        if (!takePendingText(out, false)) return false;
         in_.column = columnBefore - 1;
         return true;
     }
@@ -482,12 +476,14 @@ void TokenReader::skipDoctypeKeyword() {
 // --- Tags ----------------------------------------------------------------------
 
 bool TokenReader::startTagName(Node*& out) {
-    Char first = tagFirst_;
+    Char first = s_.heldTagLetter;
     if (first == EndOfInput) {
         readChar(in_);  // the "<", given back so that the tag starts at it
         first = readChar(in_);
+    } else {
+        in_.column = s_.heldTagColumn;
+        s_.heldTagLetter = EndOfInput;
     }
-    tagFirst_ = EndOfInput;
     s_.textStart = s_.textLength;
     appendChar(s_, first);
     Char t = readTagName(doc_);
@@ -546,12 +542,14 @@ bool TokenReader::startTagName(Node*& out) {
 }
 
 bool TokenReader::endTagName(Node*& out) {
-    Char first = tagFirst_;
+    Char first = s_.heldTagLetter;
     if (first == EndOfInput) {
         first = readChar(in_);  // the first letter, given back after "</"
         in_.column += 2;
+    } else {
+        in_.column = s_.heldTagColumn;
+        s_.heldTagLetter = EndOfInput;
     }
-    tagFirst_ = EndOfInput;
     s_.textStart = s_.textLength;
     appendChar(s_, first);
     Char t = readTagName(doc_);
@@ -848,6 +846,16 @@ Node* getToken(Document& doc, TokenMode mode) {
 
     Node* token;
     if (mode == TokenMode::RawText && s.rawTextElement != nullptr) {
+        if (s.heldTagLetter != EndOfInput) {
+            // Raw text reads the input itself: the kept letter (and the "<" of a start
+            // tag) go back into it first, exactly as they would have been given back.
+            InputStream& in = *doc.parseInput;
+            const std::int32_t column = in.column;
+            ungetChar(s.heldTagLetter, in);
+            if (s.state == ScanState::StartTagName) ungetChar('<', in);
+            in.column = column;
+            s.heldTagLetter = EndOfInput;
+        }
         token = readRawText(doc, s.rawTextElement);
     } else {
         InputStream& in = *doc.parseInput;

@@ -125,6 +125,22 @@ std::string tokenize(const std::string& bytes, CharEncoding encoding, const Opti
                 freeNode(*doc, content);
             }
         }
+        // Now and then the parser asks for raw text right after a text token, while the
+        // tag after that text may be half read.
+        if (token->kind == NodeKind::Text && count % 5 == 3) {
+            static char name[] = "style";
+            Node element;
+            element.kind = NodeKind::StartTag;
+            element.elementName = name;
+            scanner->rawTextElement = &element;
+            Node* content = getToken(*doc, TokenMode::RawText);
+            scanner->rawTextElement = nullptr;
+            out << "  raw after text: ";
+            if (content != nullptr) describeToken(*doc, content, out);
+            out << " @" << input->line << ':' << input->column << '\n';
+            if (content != nullptr) freeNode(*doc, content);
+            element.elementName = nullptr;
+        }
         scanner->token = nullptr;
         freeNode(*doc, token);
     }
