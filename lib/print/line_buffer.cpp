@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
@@ -71,17 +72,26 @@ bool openAtWrapPoint(const LineBuffer& line, std::int32_t position) {
     return position == 0 || (position > 0 && static_cast<std::uint32_t>(position) < line.wrapPoint);
 }
 
-void emit(Document& doc, Char c) {
-    if (doc.printOutput != nullptr) writeChars(&c, 1, *doc.printOutput);
-}
+// What one wrap or flush writes: the indentation, the text, the line end, all handed to
+// the stream together. Without an output stream the characters go nowhere.
+class LineOutput {
+public:
+    explicit LineOutput(Document& doc) {
+        if (doc.printOutput != nullptr) block_.emplace(*doc.printOutput);
+    }
+    void spaces(std::uint32_t n) {
+        if (block_) block_->writeSpaces(n);
+    }
+    void chars(const Char* chars, std::uint32_t n) {
+        if (block_) block_->write(chars, n);
+    }
+    void character(Char c) {
+        if (block_) block_->write(c);
+    }
 
-void emitSpaces(Document& doc, std::uint32_t n) {
-    if (doc.printOutput != nullptr) writeSpaces(n, *doc.printOutput);
-}
-
-void emitChars(Document& doc, const Char* chars, std::uint32_t n) {
-    if (doc.printOutput != nullptr) writeChars(chars, n, *doc.printOutput);
-}
+private:
+    std::optional<OutputBlock> block_;
+};
 
 // Whether the line about to be written starts with the current indentation: not when it
 // continues an attribute value (unless indent-attributes asks for it) and never when it
@@ -132,10 +142,10 @@ void resetLineState(LineBuffer& line) {
 }
 
 // Writes the indentation and the text before the wrap point; the caller ends the line.
-void writeLineHead(Document& doc) {
+void writeLineHead(Document& doc, LineOutput& out) {
     LineBuffer& line = state(doc);
-    if (lineWantsIndent(doc)) emitSpaces(doc, currentIndent(line));
-    emitChars(doc, line.chars, line.wrapPoint);
+    if (lineWantsIndent(doc)) out.spaces(currentIndent(line));
+    out.chars(line.chars, line.wrapPoint);
 }
 
 bool fitsWith(const Document& doc, std::uint32_t indent) {
@@ -246,10 +256,13 @@ bool wrapLineIfFull(Document& doc, std::uint32_t indent) {
 void wrapLine(Document& doc) {
     LineBuffer& line = state(doc);
     if (line.wrapPoint == 0) return;
-    writeLineHead(doc);
-    // A string literal broken across lines is continued with a backslash.
-    if (openAtWrapPoint(line, line.indents[0].stringStart)) emit(doc, kBackslash);
-    emit(doc, kLineFeed);
+    {
+        LineOutput out(doc);
+        writeLineHead(doc, out);
+        // A string literal broken across lines is continued with a backslash.
+        if (openAtWrapPoint(line, line.indents[0].stringStart)) out.character(kBackslash);
+        out.character(kLineFeed);
+    }
     carryOverLine(line);
     resetLineState(line);
 }
@@ -257,10 +270,13 @@ void wrapLine(Document& doc) {
 void wrapAttrValueLine(Document& doc) {
     LineBuffer& line = state(doc);
     if (line.wrapPoint == 0) return;
-    writeLineHead(doc);
-    // The carried text keeps its own leading space, so this one keeps the words apart.
-    emit(doc, openAtWrapPoint(line, line.indents[0].stringStart) ? kBackslash : kSpace);
-    emit(doc, kLineFeed);
+    {
+        LineOutput out(doc);
+        writeLineHead(doc, out);
+        // The carried text keeps its own leading space, so this one keeps the words apart.
+        out.character(openAtWrapPoint(line, line.indents[0].stringStart) ? kBackslash : kSpace);
+        out.character(kLineFeed);
+    }
     carryOverLine(line);
     resetLineState(line);
 }
@@ -268,23 +284,24 @@ void wrapAttrValueLine(Document& doc) {
 void flushLine(Document& doc, std::uint32_t indent) {
     LineBuffer& line = state(doc);
     bool endLine = true;
-    if (line.length > 0) {
-        if (lineOverflows(doc)) {
-            wrapLine(doc);
-            // A wrap that leaves nothing behind (the break came before trailing spaces
-            // only) has ended the line already; a second line end would add a blank line.
-            endLine = line.length > 0;
-        }
-        if (endLine) {
-            if (lineWantsIndent(doc)) emitSpaces(doc, currentIndent(line));
-            emitChars(doc, line.chars, line.length);
+    if (line.length > 0 && lineOverflows(doc)) {
+        wrapLine(doc);
+        // A wrap that leaves nothing behind (the break came before trailing spaces only)
+        // has ended the line already; a second line end would add a blank line.
+        endLine = line.length > 0;
+    }
+    if (endLine) {
+        LineOutput out(doc);
+        if (line.length > 0) {
+            if (lineWantsIndent(doc)) out.spaces(currentIndent(line));
+            out.chars(line.chars, line.length);
             std::int32_t stringStart = line.indents[0].stringStart;
-            if (stringStart >= 0 && static_cast<std::uint32_t>(stringStart) < line.length) emit(doc, kBackslash);
+            if (stringStart >= 0 && static_cast<std::uint32_t>(stringStart) < line.length) out.character(kBackslash);
             resetLineState(line);
             line.length = 0;
         }
+        out.character(kLineFeed);
     }
-    if (endLine) emit(doc, kLineFeed);
     line.indents[0].spaces = static_cast<std::int32_t>(indent);
 }
 
