@@ -40,14 +40,6 @@ inline bool isOwnEndTag(const Node* element, const Node* token) {
     return isEndTag(token) && sameTag(token->tag, element->tag);
 }
 
-// True when some ancestor of the node (parent upwards) has the tag.
-inline bool hasAncestorTag(const Node* node, const TagDef* tag) {
-    if (node == nullptr || tag == nullptr) return false;
-    for (const Node* up = node->parent; up != nullptr; up = up->parent)
-        if (sameTag(up->tag, tag)) return true;
-    return false;
-}
-
 inline Scanner& scannerOf(Document& doc) { return *doc.scanner; }
 
 // Holds back a re-opening of inline elements armed for the element being built, while

@@ -30,6 +30,7 @@ void trimUnlessPre(Document& doc, Node* element, TokenMode mode) {
 
 // The node's tag and name become those of another built-in tag.
 void retag(Node* node, TagId id) {
+    if (node->tag != tagById(id)) forgetAncestorFactsBelow(node);
     node->tag = tagById(id);
     replaceString(node->elementName, node->tag->name);
 }
@@ -53,6 +54,8 @@ bool nestsFreely(const TagDef* tag) {
 // A font whose only child is an anchor: the anchor takes the font's place and the font,
 // holding what the anchor held, becomes the anchor's only child.
 void swapFontAndAnchor(Node* font) {
+    // The anchor's content changes parent here, behind the tree edits' back.
+    forgetAncestorFacts(font);
     Node* anchor = font->firstChild;
     font->firstChild = anchor->firstChild;
     font->lastChild = anchor->lastChild;

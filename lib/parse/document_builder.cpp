@@ -167,12 +167,7 @@ bool placeMiscNode(Node* parent, Node* token) {
     case NodeKind::AspBlock:
     case NodeKind::JsteBlock:
     case NodeKind::PhpBlock: appendChild(parent, token); return true;
-    case NodeKind::XmlDeclaration: {
-        Node* root = parent;
-        while (root->parent != nullptr) root = root->parent;
-        insertFirstChild(root, token);
-        return true;
-    }
+    case NodeKind::XmlDeclaration: insertFirstChild(topOfChain(parent), token); return true;
     default: break;
     }
     // A user-declared empty tag.
@@ -239,6 +234,7 @@ void coerceElement(Document& doc, Node* node, TagId id, bool obsolete, bool unex
         reportReplaceWarning(doc, node, named, ReplacingElement);
     }
     freeNode(doc, named);
+    if (node->tag != tag) forgetAncestorFactsBelow(node);
     node->previousTag = node->tag;
     node->tag = tag;
     node->kind = NodeKind::StartTag;
@@ -284,22 +280,6 @@ void trimLastTextSpace(Document& doc, Node* element, Node* text) {
     --text->textEnd;
     // The space moves out behind the element's end tag: the next text read begins with it.
     if (has(element, Inline) && !has(element, FormField)) scanner.owedSpace = true;
-}
-
-bool hasAncestor(const Node* node, TagId id) {
-    if (node == nullptr) return false;
-    for (const Node* up = node->parent; up != nullptr; up = up->parent) {
-        if (is(up, id)) return true;
-    }
-    return false;
-}
-
-bool inPreformattedAncestor(const Node* node) {
-    if (node == nullptr) return false;
-    for (const Node* up = node->parent; up != nullptr; up = up->parent) {
-        if (wantsPreformatted(up->tag)) return true;
-    }
-    return false;
 }
 
 void relocateToBody(Document& doc, Node* node) {

@@ -20,14 +20,10 @@ void suppressItemMarker(Document& doc, Node* item) {
     prependAttribute(item, newAttribute(doc, "style", "list-style: none", '"'));
 }
 
-// Walks the ancestors from the container's parent for the end tag's element. Body ends the
-// walk: an end tag from above body is not honoured inside it.
+// Looks above the container for the end tag's element. Body ends the search: an end tag
+// from above body is not honoured inside it.
 bool endTagClosesAncestor(const Node* container, const Node* endTag) {
-    for (const Node* up = container->parent; up != nullptr; up = up->parent) {
-        if (isTag(up, TagId::Body)) return false;
-        if (sameTag(up->tag, endTag->tag)) return true;
-    }
-    return false;
+    return hasAncestorTagBelowBody(container, endTag->tag);
 }
 
 }  // namespace

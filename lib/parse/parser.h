@@ -7,6 +7,7 @@
 // repair is reported at the token's line and column.
 #pragma once
 
+#include "lib/parse/ancestors.h"
 #include "lib/scan/scanner.h"
 
 namespace vorl {
@@ -72,10 +73,6 @@ void trimFirstTextSpace(Document& doc, Node* element, Node* text);
 // Drops a trailing space of the text; for an inline element (not a form field) the
 // space is owed to the next text read, behind the element's end tag.
 void trimLastTextSpace(Document& doc, Node* element, Node* text);
-// True when some ancestor of the node (parent upwards) has that tag.
-bool hasAncestor(const Node* node, TagId id);
-// True when some ancestor's builder is buildPre.
-bool inPreformattedAncestor(const Node* node);
 // Unlinks the node and appends it to the document's body; nothing without a body.
 void relocateToBody(Document& doc, Node* node);
 // Moves every object in head that holds more than params and blank text to the start of

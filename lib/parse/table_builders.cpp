@@ -39,7 +39,9 @@ bool endsAncestor(const Node* element, const Node* endTag) { return hasAncestorT
 }  // namespace
 
 void relocateBeforeTable(Document&, Node* element, Node* token) {
-    Node* target = element->parent;
+    // Without a table above there is nothing to look for; a row or row group has its
+    // table close above.
+    Node* target = hasAncestor(element, TagId::Table) ? element->parent : nullptr;
     while (target != nullptr && !isTag(target, TagId::Table)) target = target->parent;
     if (target == nullptr) {
         // A row or row group outside any table (moved out of noframes, say): the content goes

@@ -235,8 +235,42 @@ void freeAttribute(Document& doc, AttrValue* attribute) {
 
 // --- Tree edits ------------------------------------------------------------
 
+namespace {
+
+// Only nodes that know their facts are entered: a node that knows none has no child that
+// knows any, so the walk costs what earlier questions about the subtree cost.
+void forgetFactsOfDescendants(const Node* top) {
+    const Node* node = top->firstChild;
+    while (node != nullptr) {
+        if (node->ancestors.known) {
+            node->ancestors.known = false;
+            if (node->firstChild != nullptr) {
+                node = node->firstChild;
+                continue;
+            }
+        }
+        while (node != nullptr && node != top && node->next == nullptr) node = node->parent;
+        if (node == nullptr || node == top) return;
+        node = node->next;
+    }
+}
+
+}  // namespace
+
+void forgetAncestorFacts(const Node* node) {
+    if (node == nullptr || !node->ancestors.known) return;
+    node->ancestors.known = false;
+    forgetFactsOfDescendants(node);
+}
+
+void forgetAncestorFactsBelow(const Node* node) {
+    if (node == nullptr || !node->ancestors.known) return;
+    forgetFactsOfDescendants(node);
+}
+
 void removeNode(Node* node) {
     if (node == nullptr) return;
+    if (node->parent != nullptr) forgetAncestorFacts(node);
     if (node->prev != nullptr) node->prev->next = node->next;
     if (node->next != nullptr) node->next->prev = node->prev;
     if (Node* parent = node->parent) {
@@ -250,6 +284,7 @@ void removeNode(Node* node) {
 
 void insertFirstChild(Node* parent, Node* node) {
     if (parent == nullptr || node == nullptr) return;
+    forgetAncestorFacts(node);
     node->parent = parent;
     node->prev = nullptr;
     node->next = parent->firstChild;
@@ -260,6 +295,7 @@ void insertFirstChild(Node* parent, Node* node) {
 
 void appendChild(Node* parent, Node* node) {
     if (parent == nullptr || node == nullptr) return;
+    forgetAncestorFacts(node);
     node->parent = parent;
     node->prev = parent->lastChild;
     if (parent->lastChild != nullptr) parent->lastChild->next = node;
@@ -269,6 +305,7 @@ void appendChild(Node* parent, Node* node) {
 
 void insertBefore(Node* element, Node* node) {
     if (element == nullptr || node == nullptr) return;
+    forgetAncestorFacts(node);
     Node* parent = element->parent;
     node->parent = parent;
     node->next = element;
@@ -280,6 +317,7 @@ void insertBefore(Node* element, Node* node) {
 
 void insertAfter(Node* element, Node* node) {
     if (element == nullptr || node == nullptr) return;
+    forgetAncestorFacts(node);
     Node* parent = element->parent;
     node->parent = parent;
     node->prev = element;
@@ -291,6 +329,9 @@ void insertAfter(Node* element, Node* node) {
 
 void wrapNode(Node* newElement, Node* node) {
     if (newElement == nullptr || node == nullptr) return;
+    // Both get new parents; any children the new element had are cut loose.
+    forgetAncestorFacts(newElement);
+    forgetAncestorFacts(node);
     Node* parent = node->parent;
     newElement->parent = parent;
     newElement->prev = node->prev;

@@ -18,6 +18,7 @@
 #include "lib/document/document.h"
 #include "lib/document/options.h"
 #include "lib/scan/node.h"
+#include "tests/support/case_names.h"
 #include "tests/support/diagnostics.h"
 #include "tests/support/parse_support.h"
 
@@ -177,6 +178,86 @@ TEST(DeepNesting, ATableNestedAHundredThousandDeep) {
     EXPECT_EQ(deep.parsed.doc->scanner->inlineStackBase, 0u);
     deep.reportStack("table", kLevels);
 }
+
+// Repairs that ask whether the element being built lies inside some element (an open p,
+// dt or anchor, an ancestor that an end tag closes, preformatted content, the root for an
+// XML declaration), repeated once per level at the bottom of a deep document. Each answer
+// must cost the same at any depth, or a million levels would take hours.
+struct DeepRepairCase {
+    const char* label;
+    std::string before;    // once, at the start
+    std::string nested;    // once per level
+    std::string middle;    // once, after the nested units
+    std::string repeated;  // once per level, at the end
+    const char* counted;   // elements of this name in the finished tree...
+    std::size_t countedPerLevel;  // ...number this many per level
+    std::size_t countedFixed;     // and this many more
+    std::size_t warningsPerLevel;
+    std::size_t warningsFixed;    // with the document type and title
+    std::vector<std::pair<OptionId, const char*>> options = {};
+};
+
+const DeepRepairCase kDeepRepairs[] = {
+    // A stray end tag is checked against every block above before it is dropped.
+    {"stray inline end tags in divs", "", "<div>", "", "</b>", "div", 1, 0, 2, 2},
+    {"stray body start tags in divs", "", "<div>", "", "<body>", "div", 1, 0, 2, 2},
+    {"stray inline end tags in pre", "", "<div>", "<pre>", "</b>", "div", 1, 0, 2, 3},
+    // Inside inline elements: a p looks for a dt above, a p end tag for a p, an anchor
+    // for an anchor, a block end tag for the element it would close.
+    {"a paragraph below nested spans", "", "<span>", "x<p>", "", "span", 1, 1, 1, 4},
+    {"stray paragraph end tags in spans", "", "<span>", "", "</p>", "br", 2, 0, 2, 2},
+    {"anchors in nested spans", "", "<span>", "", "<a>x</a>", "a", 1, 0, 1, 2},
+    {"stray block end tags in spans", "", "<span>", "", "</div>", "span", 1, 0, 2, 2},
+    // Every end of an element trims its edge spaces unless preformatted content lies
+    // above, once the document has any.
+    {"edge spaces after a pre", "<pre>x</pre>", "<div> x ", "", "</div>", "div", 1, 0, 0, 2},
+    // Tables, selects and lists ask whether an end tag closes something above them.
+    {"stray end tags in a table in divs", "", "<div>", "<table><tr>", "</head>", "div", 1, 0, 2, 7},
+    {"stray end tags in a select in divs", "", "<div>x", "<select>", "</head>", "div", 1, 0, 2, 5},
+    {"stray end tags in a list in divs", "", "<div>", "<ul>", "</table>", "div", 1, 0, 2, 4},
+    // An XML declaration goes to the top of the document, wherever it stands.
+    {"xml declarations in divs", "", "<div>", "", "<?xml version=\"1.0\"?>", "div", 1, 0, 1, 2},
+    // Repairs that move linked elements: a font holding only an anchor swaps with it, a
+    // cell inferred for a form becomes a header cell.
+    {"fonts swapping with anchors in divs", "", "<div>", "", "<font><a href=x>y</a></font></b>", "a", 1, 0, 2, 2},
+    {"header cells around forms in divs", "", "<div>", "", "<table><tr><form><th>x</table></b>", "th", 1, 0, 7, 2},
+    // Declared tags have no id of their own: they are told apart by their dictionary rows.
+    {"stray end tags in declared blocks", "", "<foo>", "", "</b>", "foo", 1, 0, 3, 2,
+     {{OptionId::NewBlocklevelTags, "foo bar"}}},
+    {"stray declared end tags in divs", "", "<div>", "", "</bar>", "div", 1, 0, 2, 2,
+     {{OptionId::NewBlocklevelTags, "foo bar"}}},
+    {"stray declared end tags in declared inlines", "", "<foo>", "x", "</bar>", "foo", 1, 0, 3, 1,
+     {{OptionId::NewInlineTags, "foo bar"}}},
+};
+
+std::size_t countOf(const Document& doc, std::string_view name) {
+    std::size_t count = 0;
+    const Node* top = &doc.root;
+    for (const Node* node = top->firstChild; node != nullptr;) {
+        if (node->elementName != nullptr && node->elementName == name) ++count;
+        if (node->firstChild != nullptr) {
+            node = node->firstChild;
+            continue;
+        }
+        while (node != top && node->next == nullptr) node = node->parent;
+        node = node == top ? nullptr : node->next;
+    }
+    return count;
+}
+
+class DeepRepairs : public testing::TestWithParam<DeepRepairCase> {};
+
+TEST_P(DeepRepairs, CostTheSameAtAnyDepth) {
+    const DeepRepairCase& c = GetParam();
+    DeepDocument deep(c.before + repeat(c.nested, kMillion) + c.middle + repeat(c.repeated, kMillion) + "x");
+    for (const auto& [id, text] : c.options) ASSERT_EQ(setOptionFromText(*deep.parsed.doc, id, text), 1);
+    deep.parse();
+    EXPECT_TRUE(checkTreeIntegrity(*deep.parsed.doc));
+    EXPECT_EQ(countOf(*deep.parsed.doc, c.counted), c.countedPerLevel * kMillion + c.countedFixed);
+    EXPECT_EQ(deep.parsed.doc->warningCount, c.warningsPerLevel * kMillion + c.warningsFixed);
+}
+
+INSTANTIATE_TEST_SUITE_P(DeepNesting, DeepRepairs, testing::ValuesIn(kDeepRepairs), testing_support::ByLabel());
 
 }  // namespace
 }  // namespace vorl
