@@ -6,6 +6,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "lib/document/deep_stack.h"
 #include "lib/document/document.h"
@@ -25,14 +27,17 @@ std::string repeat(std::string_view unit, std::size_t count, std::string_view ta
     return out;
 }
 
+using TextOptions = std::vector<std::pair<OptionId, const char*>>;
+
 // Parses `text` once per iteration on the deep stack; diagnostics are counted, not shown.
-void parseRepeatedly(benchmark::State& state, const std::string& text) {
+void parseRepeatedly(benchmark::State& state, const std::string& text, const TextOptions& options = {}) {
     Document* doc = createDocument();
     ByteBuffer diagnostics;
     initByteBuffer(diagnostics);
     doc->diagnosticOutput = newBufferOutputStream(diagnostics, CharEncoding::Ascii, NewlineLf);
     storeOptionInt(*doc, OptionId::ShowWarnings, 0);
     storeOptionInt(*doc, OptionId::ShowErrors, 0);
+    for (const auto& [id, value] : options) setOptionFromText(*doc, id, value);
     for (auto _ : state) {
         ByteBuffer bytes;
         initByteBufferOver(bytes, text.data(), static_cast<std::uint32_t>(text.size()));
@@ -75,6 +80,44 @@ void BM_FlatContent(benchmark::State& state) {
                                   static_cast<std::size_t>(state.range(0)), ""));
 }
 
+// Repairs that ask whether the element being built lies inside some element, repeated
+// once per level at the bottom of a document nested as deep: N levels, then N repairs.
+struct DeepRepair {
+    const char* name;
+    const char* before;    // once
+    const char* nested;    // N times
+    const char* middle;    // once
+    const char* repeated;  // N times
+    TextOptions options;
+};
+
+const DeepRepair kDeepRepairs[] = {
+    {"BM_DeepStrayInlineEndTagsInDivs", "", "<div>", "", "</b>", {}},
+    {"BM_DeepStrayBodyTagsInDivs", "", "<div>", "", "<body>", {}},
+    {"BM_DeepStrayEndTagsInPre", "", "<div>", "<pre>", "</b>", {}},
+    {"BM_DeepParagraphBelowSpans", "", "<span>", "x<p>", "", {}},
+    {"BM_DeepStrayParagraphEndsInSpans", "", "<span>", "", "</p>", {}},
+    {"BM_DeepAnchorsInSpans", "", "<span>", "", "<a>x</a>", {}},
+    {"BM_DeepStrayBlockEndsInSpans", "", "<span>", "", "</div>", {}},
+    {"BM_DeepEdgeSpacesAfterPre", "<pre>x</pre>", "<div> x ", "", "</div>", {}},
+    {"BM_DeepStrayEndTagsInTable", "", "<div>", "<table><tr>", "</head>", {}},
+    {"BM_DeepStrayEndTagsInSelect", "", "<div>x", "<select>", "</head>", {}},
+    {"BM_DeepStrayEndTagsInList", "", "<div>", "<ul>", "</table>", {}},
+    {"BM_DeepXmlDeclarations", "", "<div>", "", "<?xml version=\"1.0\"?>", {}},
+    {"BM_DeepFontsSwappingWithAnchors", "", "<div>", "", "<font><a href=x>y</a></font></b>", {}},
+    {"BM_DeepHeaderCellsAroundForms", "", "<div>", "", "<table><tr><form><th>x</table></b>", {}},
+    {"BM_DeepStrayEndTagsInDeclaredBlocks", "", "<foo>", "", "</b>", {{OptionId::NewBlocklevelTags, "foo bar"}}},
+    {"BM_DeepStrayDeclaredEndTagsInDivs", "", "<div>", "", "</bar>", {{OptionId::NewBlocklevelTags, "foo bar"}}},
+    {"BM_DeepStrayDeclaredEndsInDeclaredInlines", "", "<foo>", "x", "</bar>", {{OptionId::NewInlineTags, "foo bar"}}},
+};
+
+void BM_DeepRepair(benchmark::State& state, const DeepRepair& repair) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::string text =
+        repair.before + repeat(repair.nested, count, repair.middle) + repeat(repair.repeated, count, "x");
+    parseRepeatedly(state, text, repair.options);
+}
+
 #define VORL_GROWTH(bench) \
     BENCHMARK(bench)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN)
 
@@ -84,6 +127,19 @@ VORL_GROWTH(BM_NestedFontsReopened);
 VORL_GROWTH(BM_MisnestedPairs);
 VORL_GROWTH(BM_NestedTables);
 VORL_GROWTH(BM_FlatContent);
+
+const bool kDeepRepairsRegistered = [] {
+    for (const DeepRepair& repair : kDeepRepairs) {
+        benchmark::RegisterBenchmark(repair.name, BM_DeepRepair, repair)
+            ->Arg(10'000)
+            ->Arg(100'000)
+            ->Arg(1'000'000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Complexity(benchmark::oN);
+    }
+    return true;
+}();
 
 }  // namespace
 }  // namespace vorl
