@@ -1,5 +1,6 @@
 #include "lib/scan/attribute_scan.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "lib/dict/attributes.h"
@@ -61,10 +62,11 @@ constexpr RunMap kSingleQuotedFoldedValueBytes = makeRunMap(quotedContinues<'\''
 constexpr RunMap kReferenceNameBytes =
     makeRunMap([](unsigned char b) { return (detail::kCharClasses[b] & CharClass::NameChar) != 0; });
 
-// Takes a run of a quoted value. With `collapse`, a space is kept only when the byte
-// before it in the value is not a space, as the character-by-character steps do.
-void takeQuotedValueRun(Scanner& scanner, InputStream& in, const RunMap& map, std::uint32_t valueStart,
-                        bool collapse, bool utf8) {
+// Takes a run of a quoted value (ended by `delimiter`; lower-cased with `foldCase`). With
+// `collapse`, a space is kept only when the byte before it in the value is not a space,
+// as the character-by-character steps do.
+void takeQuotedValueRun(Scanner& scanner, InputStream& in, const RunMap& map, unsigned char delimiter,
+                        bool foldCase, std::uint32_t valueStart, bool collapse, bool utf8) {
     const unsigned char* p = in.fastNext;
     const unsigned char* const end = in.fastEnd;
     if (p >= end) return;
@@ -74,7 +76,24 @@ void takeQuotedValueRun(Scanner& scanner, InputStream& in, const RunMap& map, st
     bool lastWasSpace = scanner.textLength > valueStart && out[-1] == ' ';
     std::int32_t column = in.column;
     std::int32_t lastColumn = in.lastColumn;
+    const unsigned char* slowUntil = p;  // after a block that needed the steps below
     while (p < limit) {
+        // Eight bytes at once while they need nothing but copying.
+        if (p >= slowUntil && limit - p >= 8 && !foldCase) {
+            const std::uint64_t x = loadEight(p);
+            if ((bytesOutsidePrintable(x) | bytesEqual(x, delimiter) | bytesEqual(x, '&') | bytesEqual(x, '\\') |
+                 bytesEqual(x, '<') | bytesEqual(x, '>')) == 0 &&
+                (!collapse || keepsEverySpace(bytesEqual(x, ' '), p, lastWasSpace))) {
+                std::memcpy(out, p, 8);
+                out += 8;
+                p += 8;
+                column += 8;
+                lastColumn = column - 1;
+                lastWasSpace = p[-1] == ' ';
+                continue;
+            }
+            slowUntil = p + 8;
+        }
         const unsigned char b = *p;
         if (const unsigned char o = map[b]; o != 0) {
             const bool space = b == ' ';
@@ -104,11 +123,31 @@ std::string_view bufferFrom(const Scanner& scanner, std::uint32_t start) {
     return {scanner.text + start, scanner.textLength - start};
 }
 
+// A NUL-terminated copy of `length` bytes of text, cut at a NUL in them (as
+// duplicateStringN copies); `length` is above 0.
+char* copyOfText(const char* text, std::size_t length) {
+    constexpr std::size_t kShort = 32;
+    if (length <= kShort) {
+        for (std::size_t i = 0; i < length; ++i) {
+            if (text[i] == '\0') {
+                length = i;
+                break;
+            }
+        }
+    } else if (const void* nul = std::memchr(text, '\0', length)) {
+        length = static_cast<const char*>(nul) - text;
+    }
+    auto* copy = static_cast<char*>(allocate(length + 1));
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
 // A copy of the buffer from `start` to its end (null when that is empty); the buffer is
 // cut back to `start`.
 char* takeText(Scanner& scanner, std::uint32_t start) {
     char* copy = nullptr;
-    if (scanner.textLength > start) copy = duplicateStringN(scanner.text + start, scanner.textLength - start);
+    if (scanner.textLength > start) copy = copyOfText(scanner.text + start, scanner.textLength - start);
     cutTextTo(scanner, start);
     return copy;
 }
@@ -138,9 +177,11 @@ bool keepsOuterSpace(const AttrDef* def) {
 bool isUri(const AttrDef* def) { return def != nullptr && def->checker == validateUri; }
 bool isScript(const AttrDef* def) { return def != nullptr && def->checker == validateScript; }
 
-char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool& selfClosing, int& quote);
-// readAttributeName, with the length of the name it returns.
-char* readName(Document& doc, bool& selfClosing, Node*& aspNode, Node*& phpNode, std::uint32_t& length);
+// readAttributeValue for the attribute of that entry; `normalise` unless the option
+// literal-attributes is on.
+char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool normalise, bool& selfClosing, int& quote);
+// readAttributeName in XML or HTML input, with the length of the name it returns.
+char* readName(Document& doc, bool xml, bool& selfClosing, Node*& aspNode, Node*& phpNode, std::uint32_t& length);
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -207,9 +248,11 @@ bool isWellFormedAttributeName(const char* name) {
     return true;
 }
 
-AttrValue* readAttributes(Document& doc, bool& selfClosing) {
+AttrValue* readAttributes(Document& doc, bool& selfClosing) { return readAttributes(doc, selfClosing, isInputXml(doc)); }
+
+AttrValue* readAttributes(Document& doc, bool& selfClosing, bool xml) {
     InputStream& in = *doc.parseInput;
-    const bool xml = isInputXml(doc);
+    const bool normalise = !getOptionBool(doc, OptionId::LiteralAttributes);
     AttrValue* first = nullptr;
     AttrValue* last = nullptr;
     auto append = [&](AttrValue* attribute) {
@@ -225,13 +268,13 @@ AttrValue* readAttributes(Document& doc, bool& selfClosing) {
         Node* aspNode = nullptr;
         Node* phpNode = nullptr;
         std::uint32_t nameLength = 0;
-        char* name = readName(doc, selfClosing, aspNode, phpNode, nameLength);
+        char* name = readName(doc, xml, selfClosing, aspNode, phpNode, nameLength);
         if (name != nullptr) {
             int quote = kDoubleQuote;
             // The dictionary entry decides how the value is read, and it is the entry the
             // attribute gets.
             const AttrDef* def = lookupAttribute(name, nameLength);
-            char* value = readValue(doc, def, false, selfClosing, quote);
+            char* value = readValue(doc, def, false, normalise, selfClosing, quote);
             if (isWellFormedAttributeName(name) || (xml && hasXmlIdForm(name))) {
                 AttrValue* attribute = newAttribute();
                 attribute->name = name;
@@ -268,15 +311,14 @@ AttrValue* readAttributes(Document& doc, bool& selfClosing) {
 
 char* readAttributeName(Document& doc, bool& selfClosing, Node*& aspNode, Node*& phpNode) {
     std::uint32_t length = 0;
-    return readName(doc, selfClosing, aspNode, phpNode, length);
+    return readName(doc, isInputXml(doc), selfClosing, aspNode, phpNode, length);
 }
 
 namespace {
 
-char* readName(Document& doc, bool& selfClosing, Node*& aspNode, Node*& phpNode, std::uint32_t& length) {
+char* readName(Document& doc, bool xml, bool& selfClosing, Node*& aspNode, Node*& phpNode, std::uint32_t& length) {
     InputStream& in = *doc.parseInput;
     Scanner& scanner = *doc.scanner;
-    const bool xml = isInputXml(doc);
     aspNode = nullptr;
     phpNode = nullptr;
 
@@ -368,15 +410,15 @@ char* readName(Document& doc, bool& selfClosing, Node*& aspNode, Node*& phpNode,
 }  // namespace
 
 char* readAttributeValue(Document& doc, const char* name, bool foldCase, bool& selfClosing, int& quote) {
-    return readValue(doc, lookupAttribute(name), foldCase, selfClosing, quote);
+    return readValue(doc, lookupAttribute(name), foldCase, !getOptionBool(doc, OptionId::LiteralAttributes), selfClosing,
+                     quote);
 }
 
 namespace {
 
-char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool& selfClosing, int& quote) {
+char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool normalise, bool& selfClosing, int& quote) {
     InputStream& in = *doc.parseInput;
     Scanner& scanner = *doc.scanner;
-    const bool normalise = !getOptionBool(doc, OptionId::LiteralAttributes);
     quote = kDoubleQuote;
 
     // A character looked at in the window and left there counts as read and given back.
@@ -429,7 +471,8 @@ char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool& selfClos
         if (delimiter == 0)
             takeMappedRun(scanner, in, runMap);
         else
-            takeQuotedValueRun(scanner, in, runMap, start, normalise, utf8);
+            takeQuotedValueRun(scanner, in, runMap, static_cast<unsigned char>(delimiter), foldCase, start, normalise,
+                               utf8);
         if (delimiter == 0 && peekChar(in) == '>') break;
         const std::int32_t column = in.column;
         c = readChar(in);
@@ -525,8 +568,7 @@ char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool& selfClos
         while (end > first && isWhite(static_cast<unsigned char>(scanner.text[end - 1]))) --end;
         cutTextTo(scanner, end);
     }
-    char* copy = scanner.textLength > first ? duplicateStringN(scanner.text + first, scanner.textLength - first)
-                                            : nullptr;
+    char* copy = scanner.textLength > first ? copyOfText(scanner.text + first, scanner.textLength - first) : nullptr;
     cutTextTo(scanner, start);
     if (delimiter != 0) quote = static_cast<int>(delimiter);
     return copy;

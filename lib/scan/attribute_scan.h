@@ -23,6 +23,8 @@ struct AttrValue;
 // the tokenizer), or at the end of the input. `selfClosing` is set when the tag ended
 // with "/>"; it is never cleared.
 AttrValue* readAttributes(Document& doc, bool& selfClosing);
+// The same when the caller already knows whether the input is XML (option input-xml).
+AttrValue* readAttributes(Document& doc, bool& selfClosing, bool inputXml);
 
 // A new name string, or null when the tag ended, a server-page block stood in place of
 // the attribute (returned through `aspNode` or `phpNode`), or nothing readable came.

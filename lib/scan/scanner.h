@@ -96,15 +96,14 @@ void releaseScanner(Document& doc);
 // `extra` plus 2, so the NUL and one byte of slack still fit. Growth doubles from the
 // initial size, which keeps appending linear.
 void reserveText(Scanner& scanner, std::uint32_t extra);
-// The bytes that can still be appended without growing the buffer.
+// The bytes that can still be appended without growing the buffer. (Without a buffer the
+// capacity is 0.)
 inline std::uint32_t textRoom(const Scanner& scanner) {
-    return scanner.text != nullptr && scanner.textCapacity > scanner.textLength + 3
-               ? scanner.textCapacity - scanner.textLength - 3
-               : 0;
+    return scanner.textCapacity > scanner.textLength + 3 ? scanner.textCapacity - scanner.textLength - 3 : 0;
 }
 // Appends one byte as it is (for bytes of text that is already encoded).
 inline void addByteToText(Scanner& scanner, unsigned char byte) {
-    if (textRoom(scanner) == 0) reserveText(scanner, 1);
+    if (scanner.textLength + 3 >= scanner.textCapacity) reserveText(scanner, 1);
     scanner.text[scanner.textLength++] = static_cast<char>(byte);
     scanner.text[scanner.textLength] = '\0';
 }

@@ -80,6 +80,24 @@ constexpr RunMap kHtmlNameBytes = makeRunMap(
     [](unsigned char b) { return (detail::kCharClasses[b] & CharClass::NameChar) != 0; },
     [](unsigned char b) { return static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b); });
 
+// readTagName, with the option input-xml known.
+Char readTagNameOf(Scanner& s, InputStream& in, bool xml) {
+    Char c;
+    if (xml) {
+        while (isXmlNameChar(c = readChar(in))) appendChar(s, c);
+    } else {
+        if (s.textLength > 0)
+            s.text[s.textLength - 1] = static_cast<char>(toLower(static_cast<unsigned char>(s.text[s.textLength - 1])));
+        for (;;) {
+            takeMappedRun(s, in, kHtmlNameBytes);
+            if (!isNameChar(c = readChar(in))) break;
+            appendChar(s, toLower(c));
+        }
+    }
+    s.textEnd = s.textLength;
+    return c;
+}
+
 bool hasAttributeNamedIgnoreCase(const Node* element, const char* name) {
     for (const AttrValue* a = element->attributes; a != nullptr; a = a->next)
         if (a->name != nullptr && compareStringsIgnoreCase(a->name, name) == 0) return true;
@@ -146,6 +164,7 @@ private:
         while (last != '>' && last != EndOfInput) last = readChar(in_);
     }
     void skipDoctypeKeyword();
+    Char readName() { return readTagNameOf(s_, in_, xml_); }
     void removeLessThan() { cutTextTo(s_, s_.textLength - 1); }
 
     Document& doc_;
@@ -247,14 +266,35 @@ void TokenReader::takeContentRun() {
         // Words and the single spaces between them, without a branch on which is which: a
         // space is written and then kept only when it does not follow another one.
         const unsigned char* const wordsStart = p;
-        for (; p < limit; ++p) {
-            const unsigned char kind = kTextByteKinds[*p];
-            if (kind == kStopsTextRun) break;
-            const bool space = kind == kSpaceInText;
-            *out = static_cast<char>(*p);
-            out += !(space && lastWasSpace) || keepWhite;
-            lastWasSpace = space;
-            textSeen |= !space;
+        bool stopped = false;
+        while (!stopped && p < limit) {
+            // Eight bytes at once while they need nothing but copying; otherwise those
+            // eight one by one.
+            if (limit - p >= 8) {
+                const std::uint64_t x = loadEight(p);
+                if ((bytesOutsidePrintable(x) | bytesEqual(x, '<') | bytesEqual(x, '&')) == 0 &&
+                    (keepWhite || keepsEverySpace(bytesEqual(x, ' '), p, lastWasSpace))) {
+                    std::memcpy(out, p, 8);
+                    out += 8;
+                    p += 8;
+                    lastWasSpace = p[-1] == ' ';
+                    textSeen |= x != kEveryByte * ' ';
+                    continue;
+                }
+            }
+            const unsigned char* const blockEnd = limit - p >= 8 ? p + 8 : limit;
+            for (; p < blockEnd; ++p) {
+                const unsigned char kind = kTextByteKinds[*p];
+                if (kind == kStopsTextRun) {
+                    stopped = true;
+                    break;
+                }
+                const bool space = kind == kSpaceInText;
+                *out = static_cast<char>(*p);
+                out += !(space && lastWasSpace) || keepWhite;
+                lastWasSpace = space;
+                textSeen |= !space;
+            }
         }
         if (p != wordsStart) {
             column += static_cast<std::int32_t>(p - wordsStart);
@@ -486,7 +526,7 @@ bool TokenReader::startTagName(Node*& out) {
     }
     s_.textStart = s_.textLength;
     appendChar(s_, first);
-    Char t = readTagName(doc_);
+    Char t = readName();
 
     Node* token = newTagNode(doc_, NodeKind::StartTag);
     // Attribute warnings name the tag being read and stand at its position.
@@ -494,7 +534,7 @@ bool TokenReader::startTagName(Node*& out) {
     if (t != '>') {
         if (t == '/') giveBack(in_, t, in_.column - 1);
         bool selfClosing = false;
-        AttrValue* attributes = readAttributes(doc_, selfClosing);
+        AttrValue* attributes = readAttributes(doc_, selfClosing, xml_);
         if (attributes != nullptr) token->attributes = attributes;
         if (selfClosing) token->kind = NodeKind::EmptyElementTag;
     }
@@ -552,7 +592,7 @@ bool TokenReader::endTagName(Node*& out) {
     }
     s_.textStart = s_.textLength;
     appendChar(s_, first);
-    Char t = readTagName(doc_);
+    Char t = readName();
     Node* token = newTagNode(doc_, NodeKind::EndTag);
     cutTextTo(s_, s_.textStart);
     s_.textEnd = s_.textStart;
@@ -875,22 +915,7 @@ void ungetToken(Document& doc) {
 }
 
 Char readTagName(Document& doc) {
-    Scanner& s = *doc.scanner;
-    InputStream& in = *doc.parseInput;
-    Char c;
-    if (getOptionBool(doc, OptionId::InputXml)) {
-        while (isXmlNameChar(c = readChar(in))) appendChar(s, c);
-    } else {
-        if (s.textLength > 0)
-            s.text[s.textLength - 1] = static_cast<char>(toLower(static_cast<unsigned char>(s.text[s.textLength - 1])));
-        for (;;) {
-            takeMappedRun(s, in, kHtmlNameBytes);
-            if (!isNameChar(c = readChar(in))) break;
-            appendChar(s, toLower(c));
-        }
-    }
-    s.textEnd = s.textLength;
-    return c;
+    return readTagNameOf(*doc.scanner, *doc.parseInput, getOptionBool(doc, OptionId::InputXml));
 }
 
 bool namesJavascript(const Node* element) {

@@ -190,6 +190,8 @@ void expectSameBothWays(const std::string& document, const std::string& label) {
 // values of every kind, and characters the stream must decode, repair or report.
 const char* const kDocuments[] = {
     "plain words  with   spaces\nand lines\r\nand\rcarriage returns\tand tabs",
+    "a b  c   d    e     f      g       h        i !  ! !! a!b  !c <p title=\"a b  c   d    e !  !\">"
+    "12345678 1234567  123456   12345    1234     123      12       1        x",
     "   leading space<p>  after a tag\n\n  <b>bold</b>  trailing   ",
     "\n<td>\n  cell</td>\n<td>x</td>  <td> y </td>",
     "caf\xC3\xA9 na\xC3\xAFve \xE2\x80\x94 \xF0\x9F\x98\x80 \xC2\xA0nbsp\xC2\xA0 \xE9t\xE9 \x93q\x94 \x81",
