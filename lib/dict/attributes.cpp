@@ -519,14 +519,30 @@ void verifyAttributes(Document& doc, Node* element) {
 
 void repairRepeatedAttributes(Document& doc, Node* element) {
     if (element == nullptr || element->attributes == nullptr || element->attributes->next == nullptr) return;
-    // Most tags repeat nothing; one pass over the identities settles that.
-    std::array<bool, kAttributeCount + 1> seen{};
+    // Most tags repeat nothing. A short list settles that by comparing every pair, a long
+    // one with one pass over the identities.
+    constexpr int kShortList = 8;
+    AttrId ids[kShortList];
+    int count = 0;
     bool repeated = false;
+    bool longList = false;
     for (const AttrValue* a = element->attributes; a && !repeated; a = a->next) {
         if (!comparable(a)) continue;
-        bool& mark = seen[int(a->def->id)];
-        repeated = mark;
-        mark = true;
+        if (count == kShortList) {
+            longList = true;
+            break;
+        }
+        for (int i = 0; i < count && !repeated; ++i) repeated = ids[i] == a->def->id;
+        ids[count++] = a->def->id;
+    }
+    if (longList) {
+        std::array<bool, kAttributeCount + 1> seen{};
+        for (const AttrValue* a = element->attributes; a && !repeated; a = a->next) {
+            if (!comparable(a)) continue;
+            bool& mark = seen[int(a->def->id)];
+            repeated = mark;
+            mark = true;
+        }
     }
     if (repeated) RepeatWalk(doc, element).run();
 }
