@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <iterator>
 
 #include "lib/document/document.h"
@@ -120,10 +121,14 @@ bool writesAsciiAsItself(CharEncoding encoding) {
 // Text of plain ASCII without line feeds goes to the sink in one piece: byte for byte
 // what a writeChar per byte gives.
 void writeBytes(OutputStream& out, const char* text, std::size_t length) {
-    bool plain = writesAsciiAsItself(out.encoding);
-    for (std::size_t i = 0; i < length && plain; ++i)
-        plain = static_cast<unsigned char>(text[i]) < 128 && text[i] != '\n';
-    if (plain) {
+    // One pass without an early exit over the whole text, which the compiler can do
+    // many bytes at a time.
+    unsigned special = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        special |= (b >> 7) | static_cast<unsigned>(b == '\n');
+    }
+    if (special == 0 && writesAsciiAsItself(out.encoding)) {
         emitBytes(out.sink, reinterpret_cast<const unsigned char*>(text), length);
         return;
     }
@@ -146,8 +151,9 @@ char* appendNumber(char* out, int value) {
 }
 
 char* appendText(char* out, const char* text) {
-    while (*text != '\0') *out++ = *text++;
-    return out;
+    const std::size_t length = stringLength(text);
+    std::memcpy(out, text, length);
+    return out + length;
 }
 
 void writeReportLine(Document& doc, ReportLevel level, int line, int column, const char* message) {
