@@ -1,5 +1,8 @@
 #include "lib/io/output_block.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "lib/io/bytes.h"
 
 namespace vorl {
@@ -23,6 +26,15 @@ bool writesAsciiAsItself(CharEncoding encoding) {
         default:
             return true;
     }
+}
+
+// True when every character is below 128 and none is a line feed: each is then the one
+// byte of its own value. One pass without branches, so that it costs little per character.
+bool isPlainRun(const Char* chars, std::uint32_t count) {
+    Char special = 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+        special |= (chars[i] & ~Char{0x7F}) | static_cast<Char>(chars[i] == kLineFeed);
+    return special == 0;
 }
 
 }  // namespace
@@ -53,6 +65,24 @@ void OutputBlock::write(const Char* chars, std::uint32_t count) {
         }
         bytes_[used++] = static_cast<unsigned char>(byte);
     };
+    if (isPlainRun(chars, count)) {
+        // The common case: every character is its own byte. Copied in pieces of what the
+        // store can take.
+        for (std::uint32_t i = 0; i < count;) {
+            if (used == kSize) {
+                emitBytes(stream_.sink, bytes_, used);
+                used = 0;
+            }
+            const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(count - i, kSize - used));
+            unsigned char* to = bytes_ + used;
+            const Char* from = chars + i;
+            for (std::uint32_t k = 0; k < n; ++k) to[k] = static_cast<unsigned char>(from[k]);
+            used += n;
+            i += n;
+        }
+        used_ = used;
+        return;
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
         const Char c = chars[i];
         if (c == kLineFeed) {
@@ -90,15 +120,13 @@ void OutputBlock::writeSpaces(std::uint32_t count) {
         for (std::uint32_t i = 0; i < count; ++i) writeChar(kSpace, stream_);
         return;
     }
-    std::size_t used = used_;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (used == kSize) {
-            emitBytes(stream_.sink, bytes_, used);
-            used = 0;
-        }
-        bytes_[used++] = static_cast<unsigned char>(kSpace);
+    while (count > 0) {
+        if (used_ == kSize) handOver();
+        const std::size_t n = std::min<std::size_t>(count, kSize - used_);
+        std::memset(bytes_ + used_, static_cast<int>(kSpace), n);
+        used_ += n;
+        count -= static_cast<std::uint32_t>(n);
     }
-    used_ = used;
 }
 
 void writeChars(const Char* chars, std::uint32_t count, OutputStream& stream) {

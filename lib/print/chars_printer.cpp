@@ -198,7 +198,8 @@ void appendBytes(Document& doc, LineBuffer& line, const unsigned char* bytes, st
     // The same growth as n appends one at a time: the capacity ends up above the length.
     if (line.length + n >= line.capacity) growLine(doc, line.length + n);
     Char* to = line.chars + line.length;
-    for (std::uint32_t i = 0; i < n; ++i) to[i] = bytes[at + i];
+    const unsigned char* from = bytes + at;
+    for (std::uint32_t i = 0; i < n; ++i) to[i] = from[i];
     line.length += n;
 }
 

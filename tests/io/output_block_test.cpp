@@ -44,6 +44,7 @@ const BlockCase kBlockCases[] = {
     {"mixed", chars(kMixed), 3},
     {"long mixed", chars(repeated(kMixed, 100)), 2000},
     {"long ascii lines", chars(repeated(U"<p class=x>text and more text</p>\n", 80)), 0},
+    {"long ascii without line ends", chars(repeated(U"<td>x</td> ", 300)), 5},
 };
 
 struct Written {
@@ -82,6 +83,34 @@ TEST(OutputBlock, WritesWhatOneCharacterWriteAtATimeWrites) {
                 EXPECT_EQ(written.decoderState, expected.decoderState);
             }
         }
+    }
+}
+
+// One block taking several writes: spaces, plain runs and characters left to writeChar
+// come out in the order written, however the store fills.
+TEST(OutputBlock, SeveralWritesKeepTheirOrder) {
+    const std::vector<Char> plain = chars(repeated(U"<td>cell</td>", 100));
+    const std::vector<Char> mixed = chars(kMixed);
+    for (int encoding = 0; encoding <= 13; ++encoding) {
+        SCOPED_TRACE(testing::Message() << "encoding " << encoding);
+        const auto e = static_cast<CharEncoding>(encoding);
+        const Written expected = writeWith(e, 1, [&](OutputStream& s) {
+            for (Char ch : plain) writeChar(ch, s);
+            for (int i = 0; i < 1500; ++i) writeChar(' ', s);
+            writeChar('\n', s);
+            for (Char ch : mixed) writeChar(ch, s);
+            for (Char ch : plain) writeChar(ch, s);
+        });
+        const Written written = writeWith(e, 1, [&](OutputStream& s) {
+            OutputBlock block(s);
+            block.write(plain.data(), static_cast<std::uint32_t>(plain.size()));
+            block.writeSpaces(1500);
+            block.write('\n');
+            block.write(mixed.data(), static_cast<std::uint32_t>(mixed.size()));
+            block.write(plain.data(), static_cast<std::uint32_t>(plain.size()));
+        });
+        ASSERT_EQ(written.bytes, expected.bytes);
+        EXPECT_EQ(written.decoderState, expected.decoderState);
     }
 }
 
