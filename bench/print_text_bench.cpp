@@ -4,13 +4,16 @@
 // the null device, the kind of sink the save stage writes to.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "lib/document/document.h"
 #include "lib/document/options.h"
+#include "lib/io/output_block.h"
 #include "lib/io/output_stream.h"
 #include "lib/print/line_buffer.h"
 #include "lib/print/markup_printer.h"
@@ -99,5 +102,30 @@ void BM_PrintUnbrokenLine(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_PrintUnbrokenLine)->RangeMultiplier(8)->Range(1 << 10, 1 << 23)->Complexity(benchmark::oN);
+
+// The encoding of finished lines, as a wrap or flush hands them over: an indentation,
+// some seventy characters of ASCII markup, a line end; N bytes in all, to a file stream
+// over the null device.
+void BM_WriteLines(benchmark::State& state) {
+    std::string text = makeText(static_cast<std::size_t>(state.range(0)));
+    std::vector<Char> chars;
+    for (unsigned char c : text) chars.push_back(c < 0x80 ? c : '?');
+    constexpr std::size_t kLine = 70;
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    if (sink == nullptr) std::abort();
+    OutputStream* output = newFileOutputStream(sink, CharEncoding::Ascii, NewlineCrlf);
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < chars.size(); at += kLine) {
+            OutputBlock line(*output);
+            line.writeSpaces(4);
+            line.write(chars.data() + at, static_cast<std::uint32_t>(std::min(kLine, chars.size() - at)));
+            line.write('\n');
+        }
+        benchmark::ClobberMemory();
+    }
+    releaseOutputStream(output);  // closes the null device
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_WriteLines)->Arg(1 << 16)->Arg(1 << 23);
 
 }  // namespace
