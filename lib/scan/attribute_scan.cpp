@@ -62,11 +62,10 @@ constexpr RunMap kSingleQuotedFoldedValueBytes = makeRunMap(quotedContinues<'\''
 constexpr RunMap kReferenceNameBytes =
     makeRunMap([](unsigned char b) { return (detail::kCharClasses[b] & CharClass::NameChar) != 0; });
 
-// Takes a run of a quoted value (ended by `delimiter`; lower-cased with `foldCase`). With
-// `collapse`, a space is kept only when the byte before it in the value is not a space,
-// as the character-by-character steps do.
-void takeQuotedValueRun(Scanner& scanner, InputStream& in, const RunMap& map, unsigned char delimiter,
-                        bool foldCase, std::uint32_t valueStart, bool collapse, bool utf8) {
+// Takes a run of a quoted value. With `collapse`, a space is kept only when the byte
+// before it in the value is not a space, as the character-by-character steps do.
+void takeQuotedValueRun(Scanner& scanner, InputStream& in, const RunMap& map, std::uint32_t valueStart,
+                        bool collapse, bool utf8) {
     const unsigned char* p = in.fastNext;
     const unsigned char* const end = in.fastEnd;
     if (p >= end) return;
@@ -76,24 +75,7 @@ void takeQuotedValueRun(Scanner& scanner, InputStream& in, const RunMap& map, un
     bool lastWasSpace = scanner.textLength > valueStart && out[-1] == ' ';
     std::int32_t column = in.column;
     std::int32_t lastColumn = in.lastColumn;
-    const unsigned char* slowUntil = p;  // after a block that needed the steps below
     while (p < limit) {
-        // Eight bytes at once while they need nothing but copying.
-        if (p >= slowUntil && limit - p >= 8 && !foldCase) {
-            const std::uint64_t x = loadEight(p);
-            if ((bytesOutsidePrintable(x) | bytesEqual(x, delimiter) | bytesEqual(x, '&') | bytesEqual(x, '\\') |
-                 bytesEqual(x, '<') | bytesEqual(x, '>')) == 0 &&
-                (!collapse || keepsEverySpace(bytesEqual(x, ' '), p, lastWasSpace))) {
-                std::memcpy(out, p, 8);
-                out += 8;
-                p += 8;
-                column += 8;
-                lastColumn = column - 1;
-                lastWasSpace = p[-1] == ' ';
-                continue;
-            }
-            slowUntil = p + 8;
-        }
         const unsigned char b = *p;
         if (const unsigned char o = map[b]; o != 0) {
             const bool space = b == ' ';
@@ -471,8 +453,7 @@ char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool normalise
         if (delimiter == 0)
             takeMappedRun(scanner, in, runMap);
         else
-            takeQuotedValueRun(scanner, in, runMap, static_cast<unsigned char>(delimiter), foldCase, start, normalise,
-                               utf8);
+            takeQuotedValueRun(scanner, in, runMap, start, normalise, utf8);
         if (delimiter == 0 && peekChar(in) == '>') break;
         const std::int32_t column = in.column;
         c = readChar(in);

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "lib/io/input_stream.h"
 #include "lib/scan/scanner.h"
@@ -34,30 +33,6 @@ constexpr RunMap makeRunMap(Accept accept, Map map) {
 template <typename Accept>
 constexpr RunMap makeRunMap(Accept accept) {
     return makeRunMap(accept, [](unsigned char b) { return b; });
-}
-
-// --- Eight bytes at a time ------------------------------------------------------
-// Masks with the high bit set in bytes of a kind. Each test is exact about whether any
-// byte of the eight is of the kind; a byte above one that is may be flagged too. The
-// readers only use the masks to tell a block that needs nothing from one that needs the
-// byte-by-byte steps, so a stray flag merely sends a block the slow way.
-inline std::uint64_t loadEight(const unsigned char* p) {
-    std::uint64_t x;
-    std::memcpy(&x, p, sizeof x);
-    return x;
-}
-inline constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
-inline constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-// Bytes below `n` (at most 128), among bytes below 128.
-inline std::uint64_t bytesBelow(std::uint64_t x, unsigned n) { return (x - kEveryByte * n) & ~x & kHighBits; }
-inline std::uint64_t bytesEqual(std::uint64_t x, unsigned char b) { return bytesBelow(x ^ (kEveryByte * b), 1); }
-// Bytes that are control characters or not ASCII.
-inline std::uint64_t bytesOutsidePrintable(std::uint64_t x) { return (x & kHighBits) | bytesBelow(x, 0x20); }
-// True when eight bytes with these space flags can be taken as they are: no space that
-// follows a space (neither inside them nor at their start after `lastWasSpace`), so
-// collapsing white space would drop none of them.
-inline bool keepsEverySpace(std::uint64_t spaces, const unsigned char* p, bool lastWasSpace) {
-    return (spaces & (spaces << 8)) == 0 && !(lastWasSpace && p[0] == ' ');
 }
 
 // The room a run may fill: what the buffer has without growing, grown first when that is

@@ -266,35 +266,14 @@ void TokenReader::takeContentRun() {
         // Words and the single spaces between them, without a branch on which is which: a
         // space is written and then kept only when it does not follow another one.
         const unsigned char* const wordsStart = p;
-        bool stopped = false;
-        while (!stopped && p < limit) {
-            // Eight bytes at once while they need nothing but copying; otherwise those
-            // eight one by one.
-            if (limit - p >= 8) {
-                const std::uint64_t x = loadEight(p);
-                if ((bytesOutsidePrintable(x) | bytesEqual(x, '<') | bytesEqual(x, '&')) == 0 &&
-                    (keepWhite || keepsEverySpace(bytesEqual(x, ' '), p, lastWasSpace))) {
-                    std::memcpy(out, p, 8);
-                    out += 8;
-                    p += 8;
-                    lastWasSpace = p[-1] == ' ';
-                    textSeen |= x != kEveryByte * ' ';
-                    continue;
-                }
-            }
-            const unsigned char* const blockEnd = limit - p >= 8 ? p + 8 : limit;
-            for (; p < blockEnd; ++p) {
-                const unsigned char kind = kTextByteKinds[*p];
-                if (kind == kStopsTextRun) {
-                    stopped = true;
-                    break;
-                }
-                const bool space = kind == kSpaceInText;
-                *out = static_cast<char>(*p);
-                out += !(space && lastWasSpace) || keepWhite;
-                lastWasSpace = space;
-                textSeen |= !space;
-            }
+        for (; p < limit; ++p) {
+            const unsigned char kind = kTextByteKinds[*p];
+            if (kind == kStopsTextRun) break;
+            const bool space = kind == kSpaceInText;
+            *out = static_cast<char>(*p);
+            out += !(space && lastWasSpace) || keepWhite;
+            lastWasSpace = space;
+            textSeen |= !space;
         }
         if (p != wordsStart) {
             column += static_cast<std::int32_t>(p - wordsStart);
