@@ -76,10 +76,4 @@ void addStringToText(Scanner& scanner, const char* text) {
     for (const char* p = text; *p != '\0'; ++p) addCharToText(scanner, static_cast<unsigned char>(*p));
 }
 
-void cutTextTo(Scanner& scanner, std::uint32_t length) {
-    if (scanner.text == nullptr || length > scanner.textLength) return;
-    scanner.textLength = length;
-    scanner.text[length] = '\0';
-}
-
 }  // namespace vorl

@@ -120,6 +120,10 @@ inline void addCharToText(Scanner& scanner, std::uint32_t c) {
 void addStringToText(Scanner& scanner, const char* text);
 // Shortens the used text to `length` (ignored when longer than what is used) and keeps
 // the NUL after the last used byte.
-void cutTextTo(Scanner& scanner, std::uint32_t length);
+inline void cutTextTo(Scanner& scanner, std::uint32_t length) {
+    if (scanner.text == nullptr || length > scanner.textLength) return;
+    scanner.textLength = length;
+    scanner.text[length] = '\0';
+}
 
 }  // namespace vorl
