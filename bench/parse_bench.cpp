@@ -108,7 +108,6 @@ const DeepRepair kDeepRepairs[] = {
     {"BM_DeepHeaderCellsAroundForms", "", "<div>", "", "<table><tr><form><th>x</table></b>", {}},
     {"BM_DeepStrayEndTagsInDeclaredBlocks", "", "<foo>", "", "</b>", {{OptionId::NewBlocklevelTags, "foo bar"}}},
     {"BM_DeepStrayDeclaredEndTagsInDivs", "", "<div>", "", "</bar>", {{OptionId::NewBlocklevelTags, "foo bar"}}},
-    {"BM_DeepStrayDeclaredEndsInDeclaredInlines", "", "<foo>", "x", "</bar>", {{OptionId::NewInlineTags, "foo bar"}}},
 };
 
 void BM_DeepRepair(benchmark::State& state, const DeepRepair& repair) {

@@ -3,7 +3,7 @@
 // anchor; does this end tag close something above), so walking the parent chain each
 // time would make deep documents quadratic.
 //
-// The answers come from the AncestorFacts remembered on each node (lib/scan/node.h): a
+// The answers come from the facts remembered on each node (Node::ancestorTags): a
 // node's facts are its parent's facts plus the parent's own tag, so a freshly linked node
 // learns them in one step, and facts forgotten when a subtree moved are worked out again
 // once, on the next question.
@@ -13,6 +13,7 @@
 
 namespace vorl {
 
+struct Document;
 struct Node;
 struct TagDef;
 enum class TagId : std::int32_t;
@@ -26,8 +27,9 @@ bool hasAncestorTag(const Node* node, const TagDef* tag);
 bool hasAncestorTagBelowBody(const Node* node, const TagDef* tag);
 // True when some ancestor's builder is the preformatted one.
 bool inPreformattedAncestor(const Node* node);
-// The uppermost node of the node's parent chain (the node itself when it has no parent).
-Node* topOfChain(const Node* node);
+// The uppermost node of the node's parent chain (the node itself when it has no parent):
+// the document's root for every node linked below it.
+Node* topOfChain(Document& doc, Node* node);
 
 // Self-test: while on, every answer is also found by walking the parent chain, and each
 // disagreement is counted. For tests; the parse gives the same tree either way.

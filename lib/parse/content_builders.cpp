@@ -155,7 +155,7 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
             else appendChild(element, node);
             continue;
         }
-        if (placeMiscNode(element, node)) continue;
+        if (placeMiscNode(doc, element, node)) continue;
         if (node->tag == nullptr) {
             discard(doc, element, node);
             continue;
@@ -426,7 +426,7 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
             if (narrowsForBlockText(element)) narrowVersions(doc, kAllButStrict);
             continue;
         }
-        if (placeMiscNode(element, node)) continue;
+        if (placeMiscNode(doc, element, node)) continue;
         if (node->tag == nullptr) {
             discard(doc, element, node);
             continue;
@@ -577,7 +577,7 @@ void buildPre(Document& doc, Node* element, TokenMode) {
             appendChild(element, node);
             continue;
         }
-        if (placeMiscNode(element, node)) continue;
+        if (placeMiscNode(doc, element, node)) continue;
         if (node->tag == nullptr) {
             discard(doc, element, node);
             continue;

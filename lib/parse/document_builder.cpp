@@ -157,7 +157,7 @@ void buildElement(Document& doc, Node* element, TokenMode mode) {
     if (builder != nullptr && element->kind != NodeKind::EmptyElementTag) builder(doc, element, mode);
 }
 
-bool placeMiscNode(Node* parent, Node* token) {
+bool placeMiscNode(Document& doc, Node* parent, Node* token) {
     if (parent == nullptr || token == nullptr) return false;
     switch (token->kind) {
     case NodeKind::Comment:
@@ -167,7 +167,7 @@ bool placeMiscNode(Node* parent, Node* token) {
     case NodeKind::AspBlock:
     case NodeKind::JsteBlock:
     case NodeKind::PhpBlock: appendChild(parent, token); return true;
-    case NodeKind::XmlDeclaration: insertFirstChild(topOfChain(parent), token); return true;
+    case NodeKind::XmlDeclaration: insertFirstChild(topOfChain(doc, parent), token); return true;
     default: break;
     }
     // A user-declared empty tag.
@@ -326,7 +326,7 @@ void buildDocumentTree(Document& doc) {
             }
             if (token->line != 1 || token->column != 1) reportTagWarning(doc, nullptr, token, SpacePrecedesXmlDecl);
         }
-        if (placeMiscNode(root, token)) continue;
+        if (placeMiscNode(doc, root, token)) continue;
         if (token->kind == NodeKind::Doctype && findDoctype(doc) == nullptr) {
             appendChild(root, token);
             continue;
@@ -392,7 +392,7 @@ void buildHtml(Document& doc, Node* html, TokenMode mode) {
             head = token;
         } else if (is(token, TagId::Html) && (isStart(token) || isEnd(token))) {
             discard(doc, html, token);
-        } else if (!placeMiscNode(html, token)) {
+        } else if (!placeMiscNode(doc, html, token)) {
             ungetToken(doc);
             head = inferElement(doc, TagId::Head);
         }
@@ -408,7 +408,7 @@ void buildHtml(Document& doc, Node* html, TokenMode mode) {
             freeNode(doc, token);
             continue;
         }
-        if (placeMiscNode(html, token)) continue;
+        if (placeMiscNode(doc, html, token)) continue;
 
         if (is(token, TagId::Body)) {
             if (!isStart(token)) {
@@ -535,7 +535,7 @@ void buildHead(Document& doc, Node* head, TokenMode) {
             }
             continue;
         }
-        if (placeMiscNode(head, token)) continue;
+        if (placeMiscNode(doc, head, token)) continue;
         if (token->kind == NodeKind::Doctype) {
             placeStrayDoctype(doc, head, token);
             continue;
@@ -585,7 +585,7 @@ void buildTitle(Document& doc, Node* title, TokenMode) {
             }
             continue;
         }
-        if (placeMiscNode(title, token)) continue;
+        if (placeMiscNode(doc, title, token)) continue;
         if (token->tag != nullptr) {
             reportTagWarning(doc, title, token, MissingEndTagBefore);
             ungetToken(doc);
@@ -640,7 +640,7 @@ void buildBody(Document& doc, Node* body, TokenMode) {
             ungetToken(doc);
             return;
         }
-        if (placeMiscNode(body, token)) continue;
+        if (placeMiscNode(doc, body, token)) continue;
 
         if (token->kind == NodeKind::Text) {
             const std::uint32_t length = textLength(token);
@@ -758,7 +758,7 @@ void buildFrameSet(Document& doc, Node* frameset, TokenMode) {
             trimEdgeSpaces(doc, frameset);
             return;
         }
-        if (placeMiscNode(frameset, token)) continue;
+        if (placeMiscNode(doc, frameset, token)) continue;
         if (isElementToken(token) && has(token, HeadContent)) {
             relocateToHead(doc, frameset, token);
             continue;
@@ -805,7 +805,7 @@ void buildNoFrames(Document& doc, Node* noframes, TokenMode) {
             freeNode(doc, token);
             continue;
         }
-        if (placeMiscNode(noframes, token)) continue;
+        if (placeMiscNode(doc, noframes, token)) continue;
         if (is(token, TagId::Body) && isStart(token)) {
             const bool endSeenBefore = scanner.bodyEndSeen;
             appendChild(noframes, token);

@@ -31,7 +31,7 @@ void buildSelect(Document& doc, Node* select, TokenMode) {
             trimEdgeSpaces(doc, select);
             return;
         }
-        if (placeMiscNode(select, node)) continue;
+        if (placeMiscNode(doc, select, node)) continue;
         if (isElementToken(node) && (isOptionOrGroup(node) || isTag(node, TagId::Script))) {
             appendChild(select, node);
             buildElement(doc, node, TokenMode::TrimLeading);
@@ -58,7 +58,7 @@ void buildOptGroup(Document& doc, Node* optgroup, TokenMode) {
             trimEdgeSpaces(doc, optgroup);
             return;
         }
-        if (placeMiscNode(optgroup, node)) continue;
+        if (placeMiscNode(doc, optgroup, node)) continue;
         if (isElementToken(node) && isOptionOrGroup(node)) {
             if (isTag(node, TagId::Optgroup)) warn(doc, optgroup, node, CantBeNested);
             appendChild(optgroup, node);
@@ -88,7 +88,7 @@ void buildFieldText(Document& doc, Node* element, TokenMode) {
             trimEdgeSpaces(doc, element);
             return;
         }
-        if (placeMiscNode(element, node)) continue;
+        if (placeMiscNode(doc, element, node)) continue;
         if (isTextToken(node)) {
             if (isEmptyText(node)) freeNode(doc, node);
             else appendChild(element, node);

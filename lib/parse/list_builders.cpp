@@ -38,7 +38,7 @@ void buildList(Document& doc, Node* list, TokenMode) {
             list->closed = true;
             return;
         }
-        if (placeMiscNode(list, node)) continue;
+        if (placeMiscNode(doc, list, node)) continue;
         if (!isTextToken(node) && node->tag == nullptr) {
             discard(doc, list, node);
             continue;
@@ -99,7 +99,7 @@ void buildDefList(Document& doc, Node* dl, TokenMode mode) {
             dl->closed = true;
             return;
         }
-        if (placeMiscNode(dl, node)) continue;
+        if (placeMiscNode(doc, dl, node)) continue;
         if (isTextToken(node)) {
             ungetToken(doc);
             node = inferElement(doc, TagId::Dt);

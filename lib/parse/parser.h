@@ -54,7 +54,7 @@ void buildElement(Document& doc, Node* element, TokenMode mode);
 // Places comments, processing instructions, marked sections, server-page blocks, the
 // XML declaration (as the root's first child) and user-declared empty tags; true when
 // it took the token.
-bool placeMiscNode(Node* parent, Node* token);
+bool placeMiscNode(Document& doc, Node* parent, Node* token);
 // Moves a head-only element met in the body or a table into head (and builds it); any
 // other token is discarded.
 void relocateToHead(Document& doc, Node* element, Node* token);

@@ -76,7 +76,7 @@ void buildTable(Document& doc, Node* table, TokenMode) {
             table->closed = true;
             return;
         }
-        if (placeMiscNode(table, node)) continue;
+        if (placeMiscNode(doc, table, node)) continue;
         if (!isTextToken(node) && node->tag == nullptr) {
             discard(doc, table, node);
             continue;
@@ -145,7 +145,7 @@ void buildRowGroup(Document& doc, Node* group, TokenMode) {
             ungetToken(doc);
             return;
         }
-        if (placeMiscNode(group, node)) continue;
+        if (placeMiscNode(doc, group, node)) continue;
         if (!isTextToken(node) && node->tag == nullptr) {
             discard(doc, group, node);
             continue;
@@ -215,7 +215,7 @@ void buildRow(Document& doc, Node* row, TokenMode) {
             discard(doc, row, node);
             continue;
         }
-        if (placeMiscNode(row, node)) continue;
+        if (placeMiscNode(doc, row, node)) continue;
         if (!isTextToken(node) && node->tag == nullptr) {
             discard(doc, row, node);
             continue;
@@ -277,7 +277,7 @@ void buildColGroup(Document& doc, Node* colgroup, TokenMode) {
             ungetToken(doc);
             return;
         }
-        if (placeMiscNode(colgroup, node)) continue;
+        if (placeMiscNode(doc, colgroup, node)) continue;
         if (node->tag == nullptr) {
             discard(doc, colgroup, node);
             continue;

@@ -164,7 +164,7 @@ void buildXmlDocumentTree(Document& doc) {
             discardToken(doc, token);
             continue;
         }
-        if (placeMiscNode(root, token)) continue;
+        if (placeMiscNode(doc, root, token)) continue;
         switch (token->kind) {
             case NodeKind::Doctype:
                 if (findDoctype(doc) != nullptr) {

@@ -242,8 +242,8 @@ namespace {
 void forgetFactsOfDescendants(const Node* top) {
     const Node* node = top->firstChild;
     while (node != nullptr) {
-        if (node->ancestors.known) {
-            node->ancestors.known = false;
+        if (node->ancestorsKnown) {
+            node->ancestorsKnown = false;
             if (node->firstChild != nullptr) {
                 node = node->firstChild;
                 continue;
@@ -258,13 +258,13 @@ void forgetFactsOfDescendants(const Node* top) {
 }  // namespace
 
 void forgetAncestorFacts(const Node* node) {
-    if (node == nullptr || !node->ancestors.known) return;
-    node->ancestors.known = false;
+    if (node == nullptr || !node->ancestorsKnown) return;
+    node->ancestorsKnown = false;
     forgetFactsOfDescendants(node);
 }
 
 void forgetAncestorFactsBelow(const Node* node) {
-    if (node == nullptr || !node->ancestors.known) return;
+    if (node == nullptr || !node->ancestorsKnown) return;
     forgetFactsOfDescendants(node);
 }
 

@@ -25,18 +25,6 @@ enum class NodeKind : std::uint8_t {
 
 struct Node;
 
-// What the parser asks about a node's ancestors, remembered on the node so that asking
-// again costs nothing however deep the node lies (lib/parse/ancestors.h). A node's facts
-// are its parent's facts plus the parent's tag, so they are worked out in one step below
-// a parent that knows its own. A node only knows its facts while its parent does; the
-// tree edits forget the facts of every node whose ancestors they change.
-struct AncestorFacts {
-    bool known = false;
-    std::uint64_t tags[2] = {0, 0};           // the tags above: built-in ids, declared-tag and pre bits
-    std::uint64_t tagsBelowBody[2] = {0, 0};  // the same for those below the nearest body above
-    Node* top = nullptr;                      // the uppermost node of the chain (the node itself without a parent)
-};
-
 struct AttrValue {
     AttrValue* next = nullptr;
     const AttrDef* def = nullptr;
@@ -65,7 +53,14 @@ struct Node {
     bool closed = false;
     bool implicit = false;
     bool newlineAfter = false;
-    mutable AncestorFacts ancestors;  // derived from the parent chain; see AncestorFacts
+    // What the parser asks about a node's ancestors is remembered on the node, so that
+    // asking again costs nothing however deep it lies (lib/parse/ancestors.h): the tags
+    // above it as bits. A node's facts are its parent's plus the parent's tag, worked
+    // out in one step below a parent that knows its own. A node only knows its facts
+    // while its parent does; the tree edits forget the facts of every node whose
+    // ancestors they change.
+    mutable bool ancestorsKnown = false;
+    mutable std::uint64_t ancestorTags[2] = {0, 0};
 };
 
 // The node gets another parent (or none): it and every node below it that knows its

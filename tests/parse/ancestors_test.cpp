@@ -81,7 +81,7 @@ protected:
     std::vector<std::string> disagreements() {
         std::vector<std::string> out;
         for (std::size_t i = 0; i < nodes.size(); ++i) {
-            const Node* node = nodes[i];
+            Node* node = nodes[i];
             const std::string who = "node#" + std::to_string(i) + ": ";
             for (int id = 1; id <= kBuiltinTagCount; ++id) {
                 const TagDef* tag = tagById(id);
@@ -96,7 +96,7 @@ protected:
                     out.push_back(who + "below body " + tag->name);
             }
             if (inPreformattedAncestor(node) != walkFindsPreformatted(node)) out.push_back(who + "preformatted");
-            if (topOfChain(node) != walkToTop(node)) out.push_back(who + "top");
+            if (topOfChain(*doc, node) != walkToTop(node)) out.push_back(who + "top");
         }
         return out;
     }
@@ -144,6 +144,22 @@ TEST_F(AncestorFactsTest, StayRightAcrossEveryKindOfEdit) {
     Node* mypre = makeDeclared("mypre");
     Node* head = make(TagId::Head);
     Node* title = make(TagId::Title);
+
+    // A frameset document apart from the tree: html, frameset and noframes stand above its
+    // body, and another noframes below it.
+    Node* frameset = make(TagId::Frameset);
+    Node* noframes = make(TagId::Noframes);
+    Node* framesBody = make(TagId::Body);
+    Node* framesDiv = make(TagId::Div);
+    Node* innerNoframes = make(TagId::Noframes);
+    Node* span = make(TagId::Span);
+    Node* framesText = makeText();
+    appendChild(frameset, noframes);
+    appendChild(noframes, framesBody);
+    appendChild(framesBody, framesDiv);
+    appendChild(framesDiv, innerNoframes);
+    appendChild(innerNoframes, span);
+    appendChild(span, framesText);
 
     const std::pair<const char*, std::function<void()>> steps[] = {
         {"the tree as built", [] {}},
@@ -195,6 +211,19 @@ TEST_F(AncestorFactsTest, StayRightAcrossEveryKindOfEdit) {
          [&] {
              removeNode(p);
              appendChild(title, p);
+         }},
+        {"the noframes below a body moved above it",
+         [&] {
+             removeNode(span);
+             appendChild(framesDiv, span);
+             removeNode(innerNoframes);
+             wrapNode(innerNoframes, framesBody);
+         }},
+        {"the frameset document linked below an html element", [&] { wrapNode(make(TagId::Html), frameset); }},
+        {"a list moved into the frameset document's body",
+         [&] {
+             removeNode(ul);
+             appendChild(span, ul);
          }},
     };
     for (const auto& [name, edit] : steps) {

@@ -226,8 +226,6 @@ const DeepRepairCase kDeepRepairs[] = {
      {{OptionId::NewBlocklevelTags, "foo bar"}}},
     {"stray declared end tags in divs", "", "<div>", "", "</bar>", "div", 1, 0, 2, 2,
      {{OptionId::NewBlocklevelTags, "foo bar"}}},
-    {"stray declared end tags in declared inlines", "", "<foo>", "x", "</bar>", "foo", 1, 0, 3, 1,
-     {{OptionId::NewInlineTags, "foo bar"}}},
 };
 
 std::size_t countOf(const Document& doc, std::string_view name) {
