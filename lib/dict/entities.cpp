@@ -58,6 +58,13 @@ constexpr EntityIndex buildEntityIndex() {
 }
 constexpr EntityIndex kEntityIndex = buildEntityIndex();
 
+// Names are a few bytes long: comparing them in place beats a call.
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // The length of every name, so that a lookup compares lengths before bytes.
 constexpr auto kEntityNameLengths = [] {
     std::array<std::uint8_t, kEntityCount> lengths{};
@@ -170,7 +177,7 @@ const EntityDef* lookupEntity(std::string_view name) {
     std::size_t slot = hashName(name) % kEntitySlots;
     while (std::uint16_t entry = kEntityIndex[slot]) {
         const EntityDef* row = &kEntities[entry - 1];
-        if (kEntityNameLengths[entry - 1] == name.size() && name == std::string_view(row->name, name.size())) return row;
+        if (kEntityNameLengths[entry - 1] == name.size() && sameBytes(row->name, name.data(), name.size())) return row;
         slot = (slot + 1) % kEntitySlots;
     }
     return nullptr;

@@ -69,34 +69,36 @@ void takeQuotedValueRun(Scanner& scanner, InputStream& in, const RunMap& map, st
     const unsigned char* p = in.fastNext;
     const unsigned char* const end = in.fastEnd;
     if (p >= end) return;
+    const unsigned char* const start = p;
     const unsigned char* const limit = runLimit(scanner, in);
     char* const base = scanner.text;
     char* out = base + scanner.textLength;
+    // Every character is one column; a UTF-8 sequence is one character for all its bytes.
+    std::uint32_t continuationBytes = 0;
     bool lastWasSpace = scanner.textLength > valueStart && out[-1] == ' ';
-    std::int32_t column = in.column;
-    std::int32_t lastColumn = in.lastColumn;
-    while (p < limit) {
-        const unsigned char b = *p;
-        if (const unsigned char o = map[b]; o != 0) {
-            const bool space = b == ' ';
-            *out = static_cast<char>(o);
-            out += !(space && lastWasSpace && collapse);
-            lastWasSpace = space;
-            ++p;
-            lastColumn = column++;
-            continue;
+    for (;;) {
+        if (collapse) {
+            for (unsigned char o; p < limit && (o = map[*p]) != 0; ++p) {
+                const bool space = o == ' ';
+                *out = static_cast<char>(o);
+                out += !(space && lastWasSpace);
+                lastWasSpace = space;
+            }
+        } else {
+            for (unsigned char o; p < limit && (o = map[*p]) != 0; ++p) *out++ = static_cast<char>(o);
         }
         int length = 0;
-        if (b < 128 || !utf8 || windowUtf8Sequence(p, end, length) == 0 || limit - p < length) break;
+        if (p >= limit || *p < 128 || !utf8 || windowUtf8Sequence(p, end, length) == 0 || limit - p < length) break;
         for (int i = 0; i < length; ++i) *out++ = static_cast<char>(p[i]);
         p += length;
-        lastColumn = column++;
+        continuationBytes += static_cast<std::uint32_t>(length - 1);
         lastWasSpace = false;
     }
-    if (p == in.fastNext) return;
+    if (p == start) return;
     scanner.textLength = static_cast<std::uint32_t>(out - base);
     scanner.text[scanner.textLength] = '\0';
-    advanceWindow(in, p, in.line, column, lastColumn);
+    const auto taken = static_cast<std::int32_t>(static_cast<std::uint32_t>(p - start) - continuationBytes);
+    advanceWindow(in, p, in.line, in.column + taken, in.column + taken - 1);
 }
 
 inline bool isQuote(Char c) { return c == kDoubleQuote || c == kSingleQuote; }

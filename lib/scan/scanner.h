@@ -110,10 +110,28 @@ inline void addByteToText(Scanner& scanner, unsigned char byte) {
 // Appends the UTF-8 form of a code point; one the encoder refuses becomes U+FFFD.
 void addWideCharToText(Scanner& scanner, std::uint32_t c);
 inline void addCharToText(Scanner& scanner, std::uint32_t c) {
-    if (c < 128)
+    if (c < 128) {
         addByteToText(scanner, static_cast<unsigned char>(c));
-    else
-        addWideCharToText(scanner, c);
+        return;
+    }
+    // Two- and three-byte forms in place; the rest (and the two values without a form)
+    // take the full encoder.
+    if (c < 0x10000 && c != 0xFFFE && c != 0xFFFF && scanner.textLength + 5 < scanner.textCapacity) {
+        char* out = scanner.text + scanner.textLength;
+        if (c < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (c >> 6));
+            out[1] = static_cast<char>(0x80 | (c & 0x3F));
+            scanner.textLength += 2;
+        } else {
+            out[0] = static_cast<char>(0xE0 | (c >> 12));
+            out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (c & 0x3F));
+            scanner.textLength += 3;
+        }
+        scanner.text[scanner.textLength] = '\0';
+        return;
+    }
+    addWideCharToText(scanner, c);
 }
 // Appends every byte of a NUL-terminated string as a code point, so bytes 128-255 widen
 // to two-byte sequences. A null string appends nothing.
