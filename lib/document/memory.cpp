@@ -1,5 +1,6 @@
 #include "lib/document/memory.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,18 @@ inline int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
     std::_Exit(2);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VORL_PLAIN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORL_PLAIN_ALLOCATOR 1
+#endif
+#endif
+
+#ifdef VORL_PLAIN_ALLOCATOR
+
+// Under the address sanitizer every block comes straight from malloc, so that a block
+// used after it was freed is caught where it happens.
 void* allocate(std::size_t size) {
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr) fatalStop("Out of memory!");
@@ -33,6 +46,101 @@ void* reallocate(void* block, std::size_t size) {
 }
 
 void release(void* block) { std::free(block); }
+
+#else
+
+// A parse makes and frees small blocks by the hundred thousand (element names,
+// attribute names and values), and freeing a whole tree at once overruns malloc's
+// per-thread caches. Small blocks therefore come from size classes of 8-byte steps,
+// carved from slabs and kept on a free list per class once given back; the slabs stay
+// for the next document. Every block carries one word before it: its class, or zero
+// for a block that came from malloc (whose header takes 16 bytes, so that it stays
+// aligned like malloc's own).
+namespace {
+
+constexpr std::size_t kWord = sizeof(std::uint64_t);
+constexpr std::size_t kLargestSmall = 120;                   // payload bytes
+constexpr std::size_t kClassCount = kLargestSmall / kWord + 1;  // class c: c words of payload
+constexpr std::size_t kSlabBytes = 64 * 1024;
+constexpr std::size_t kLargeHeader = 16;
+
+struct SmallBlocks {
+    void* freeList[kClassCount] = {};
+    unsigned char* next = nullptr;
+    unsigned char* end = nullptr;
+};
+
+SmallBlocks smallBlocks;
+
+inline std::uint64_t& headerOf(void* block) { return static_cast<std::uint64_t*>(block)[-1]; }
+
+void* allocateLarge(std::size_t size) {
+    auto* base = static_cast<unsigned char*>(std::malloc(size + kLargeHeader));
+    if (base == nullptr) fatalStop("Out of memory!");
+    void* block = base + kLargeHeader;
+    headerOf(block) = 0;
+    return block;
+}
+
+void* carve(std::size_t cls) {
+    const std::size_t bytes = kWord + cls * kWord;
+    if (static_cast<std::size_t>(smallBlocks.end - smallBlocks.next) < bytes) {
+        // The rest of the old slab is too small for this class; it is simply left.
+        auto* slab = static_cast<unsigned char*>(std::malloc(kSlabBytes));
+        if (slab == nullptr) fatalStop("Out of memory!");
+        smallBlocks.next = slab;
+        smallBlocks.end = slab + kSlabBytes;
+    }
+    void* block = smallBlocks.next + kWord;
+    smallBlocks.next += bytes;
+    headerOf(block) = cls;
+    return block;
+}
+
+inline std::size_t classOf(std::size_t size) { return size == 0 ? 1 : (size + kWord - 1) / kWord; }
+
+}  // namespace
+
+void* allocate(std::size_t size) {
+    if (size > kLargestSmall) return allocateLarge(size);
+    const std::size_t cls = classOf(size);
+    if (void* block = smallBlocks.freeList[cls]) {
+        smallBlocks.freeList[cls] = *static_cast<void**>(block);
+        return block;
+    }
+    return carve(cls);
+}
+
+void release(void* block) {
+    if (block == nullptr) return;
+    const std::uint64_t cls = headerOf(block);
+    if (cls == 0) {
+        std::free(static_cast<unsigned char*>(block) - kLargeHeader);
+        return;
+    }
+    *static_cast<void**>(block) = smallBlocks.freeList[cls];
+    smallBlocks.freeList[cls] = block;
+}
+
+void* reallocate(void* block, std::size_t size) {
+    if (block == nullptr) return allocate(size);
+    const std::uint64_t cls = headerOf(block);
+    if (cls == 0 && size > kLargestSmall) {
+        auto* base = static_cast<unsigned char*>(
+            std::realloc(static_cast<unsigned char*>(block) - kLargeHeader, size + kLargeHeader));
+        if (base == nullptr) fatalStop("Out of memory!");
+        return base + kLargeHeader;
+    }
+    if (cls != 0 && size <= cls * kWord) return block;
+    // Between the two kinds, or into a larger class: a new block takes the contents.
+    void* moved = allocate(size);
+    const std::size_t had = cls != 0 ? cls * kWord : size;
+    std::memcpy(moved, block, had < size ? had : size);
+    release(block);
+    return moved;
+}
+
+#endif
 
 void clearMemory(void* block, std::size_t size) {
     if (block != nullptr && size > 0) std::memset(block, 0, size);
