@@ -233,11 +233,7 @@ int Driver::handleOption(int index) {
     return 1;
 }
 
-void Driver::processDocument(const char* path) {
-    // The builders and tree passes recurse once per nesting level; a deep stack holds any depth
-    // the document can reach.
-    runWithDeepStack([this, path] { runPipeline(path); });
-}
+void Driver::processDocument(const char* path) { runPipeline(path); }
 
 void Driver::runPipeline(const char* path) {
     Document& doc = *doc_;
@@ -306,6 +302,14 @@ int Driver::run() {
 
 }  // namespace
 
-int runDriver(int argc, char** argv) { return Driver(argc, argv).run(); }
+int runDriver(int argc, char** argv) {
+    // The builders and tree passes recurse once per nesting level, so the whole run goes on
+    // one thread with a deep stack, which holds any depth a document can reach. One thread
+    // for all documents, not one each: a new thread may start on another core, and the
+    // caches would be cold for every document.
+    int status = 0;
+    runWithDeepStack([&] { status = Driver(argc, argv).run(); });
+    return status;
+}
 
 }  // namespace vorl
