@@ -81,6 +81,7 @@ bool readUnsigned(const char* text, std::uint64_t& value) {
 void Driver::message(const char* format, ...) {
     // Reports may still sit in the diagnostic stream's buffer; keep the order of lines.
     if (doc_->diagnosticOutput != nullptr) flushOutputStream(*doc_->diagnosticOutput);
+    flushHeldOutput();
     std::va_list args;
     va_start(args, format);
     std::vfprintf(messageStream_, format, args);
@@ -196,6 +197,9 @@ void Driver::applyLetters(const char* letters) {
 }
 
 int Driver::handleOption(int index) {
+    // Listings and the version line go straight to standard output, after any diagnostic
+    // written so far.
+    flushHeldOutput();
     const char* arg = argv_[index];
     if (arg[1] == '\0') return 1;  // a lone "-" is skipped
     const char* word = arg + 1;
@@ -233,7 +237,11 @@ int Driver::handleOption(int index) {
     return 1;
 }
 
-void Driver::processDocument(const char* path) { runPipeline(path); }
+void Driver::processDocument(const char* path) {
+    runPipeline(path);
+    // Each document's diagnostics reach their file or terminal when it is done.
+    flushHeldOutput();
+}
 
 void Driver::runPipeline(const char* path) {
     Document& doc = *doc_;

@@ -384,6 +384,7 @@ int writeStandardOutput(Document& doc) {
     // Standard output serves every document of the run, so releasing this stream must not close it.
     output->keepFileOpen = true;
     if (doc.diagnosticOutput != nullptr) flushOutputStream(*doc.diagnosticOutput);
+    flushHeldOutput();
     std::fflush(stderr);
     int status = writeOutputStream(doc, *output);
     flushOutputStream(*output);

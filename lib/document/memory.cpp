@@ -14,7 +14,18 @@ inline unsigned char upperByte(unsigned char c) { return (c >= 'a' && c <= 'z') 
 inline int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 }  // namespace
 
+namespace {
+void (*gFatalStopHook)() = nullptr;
+}  // namespace
+
+void setFatalStopHook(void (*hook)()) { gFatalStopHook = hook; }
+
 [[noreturn]] void fatalStop(const char* message) {
+    // The hook runs once: a fatal stop inside it must not come back here.
+    if (void (*hook)() = gFatalStopHook) {
+        gFatalStopHook = nullptr;
+        hook();
+    }
     std::fprintf(stderr, "Fatal error: %s\n", message);
     std::fflush(stderr);
     std::_Exit(2);

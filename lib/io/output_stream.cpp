@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "lib/document/memory.h"
+
 namespace vorl {
 
 namespace {
@@ -12,6 +14,7 @@ constexpr Char kEscape = 27;
 
 OutputStream gStandardError;
 bool gStandardErrorAttached = false;
+OutputStream* gHeld = nullptr;
 
 inline void emit(OutputStream& stream, Char byte) {
     stream.sink.emitByte(stream.sink.sinkState, static_cast<int>(byte & 0xFF));
@@ -97,6 +100,7 @@ OutputStream* newBufferOutputStream(ByteBuffer& buffer, CharEncoding encoding, i
 
 void releaseOutputStream(OutputStream* stream) {
     if (stream == nullptr || stream == &gStandardError) return;
+    if (stream == gHeld) gHeld = nullptr;  // freeing the sink flushes it
     std::FILE* file = fileOfSink(stream->sink);
     if (file != nullptr) {
         freeFileSink(stream->sink);  // flushes first
@@ -121,6 +125,22 @@ OutputStream* standardErrorStream() {
 
 void flushOutputStream(OutputStream& stream) {
     flushFileSink(stream.sink);
+}
+
+void holdOutput(OutputStream& stream) {
+    if (gHeld == &stream) return;
+    static const bool hooked = [] {
+        std::atexit(flushHeldOutput);
+        setFatalStopHook(flushHeldOutput);
+        return true;
+    }();
+    (void)hooked;
+    flushHeldOutput();
+    gHeld = &stream;
+}
+
+void flushHeldOutput() {
+    if (gHeld != nullptr) flushOutputStream(*gHeld);
 }
 
 void writeChar(Char c, OutputStream& stream) {

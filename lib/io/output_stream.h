@@ -36,4 +36,11 @@ void writeBom(OutputStream& stream);
 // stream or by another writer appears in order.
 void flushOutputStream(OutputStream& stream);
 
+// Diagnostics come by the thousand, and a flush of each line would cost a write to the
+// terminal each. A held stream keeps its bytes until it is flushed, another stream is
+// held, flushHeldOutput is called (before anything else writes to standard output or
+// error, and after each document), the program stops on a fatal error, or it exits.
+void holdOutput(OutputStream& stream);
+void flushHeldOutput();
+
 }  // namespace vorl

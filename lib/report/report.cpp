@@ -180,8 +180,9 @@ void writeReportLine(Document& doc, ReportLevel level, int line, int column, con
     end = appendText(end, message);
     writeBytes(out, text, static_cast<std::size_t>(end - text));
     writeChar('\n', out);
-    // Standard output and the diagnostics may share a terminal: keep them in order.
-    flushOutputStream(out);
+    // Standard output and the diagnostics may share a terminal: whatever writes there
+    // next flushes these lines first.
+    holdOutput(out);
 }
 
 void reportFormattedV(Document& doc, ReportLevel level, int line, int column, const char* format,

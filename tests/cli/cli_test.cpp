@@ -233,6 +233,32 @@ TEST_P(Fixture, XmlOutputIsWellFormed) {
     EXPECT_EQ(pclose(pipe), 0) << complaints;
 }
 
+// With markup and diagnostics on one stream (a terminal, or 2>&1), each document's
+// diagnostics come before its markup, and the documents come in turn.
+TEST(MergedStreams, EachDocumentsDiagnosticsPrecedeItsMarkup) {
+    const fs::path work = fs::path(testing::TempDir()) / "merged-streams";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    for (const char* name : {"first", "second"}) {
+        std::ofstream(work / (std::string(name) + ".html"))
+            << "<title>" << name << "</title><p>" << name << " <b>text</p>\n";
+    }
+    const std::string command = std::string("cd '") + work.string() + "' && '" + VORL_EXE +
+                                "' -q first.html second.html > merged 2>&1";
+    ASSERT_NE(std::system(command.c_str()), -1);
+    const std::string merged = readFile(work / "merged");
+    const std::size_t firstWarning = merged.find("Warning: missing </b>");
+    const std::size_t firstMarkup = merged.find("<title>first</title>");
+    const std::size_t secondWarning = merged.find("Warning: missing </b>", firstWarning + 1);
+    const std::size_t secondMarkup = merged.find("<title>second</title>");
+    ASSERT_NE(secondWarning, std::string::npos) << merged;
+    ASSERT_NE(secondMarkup, std::string::npos) << merged;
+    EXPECT_LT(firstWarning, firstMarkup) << merged;
+    EXPECT_LT(firstMarkup, secondWarning) << merged;
+    EXPECT_LT(secondWarning, secondMarkup) << merged;
+    fs::remove_all(work);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cli, Fixture, testing::ValuesIn(caseNames()), [](const auto& info) {
     std::string name = info.param;
     std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');

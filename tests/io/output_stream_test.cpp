@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "lib/document/memory.h"
 #include "lib/io/input_stream.h"
 #include "tests/io/io_test_util.h"
 #include "tests/support/case_names.h"
@@ -207,6 +209,47 @@ TEST(StandardErrorStream, SharedAsciiCrlfAndNeverReleased) {
     releaseOutputStream(nullptr);
     EXPECT_EQ(fileOfSink(standardErrorStream()->sink), stderr);
     flushOutputStream(*first);
+}
+
+// A held stream keeps its bytes until something else needs the terminal: holding another
+// stream, an explicit flush, or a fatal stop, whose message must come after them.
+TEST(HeldOutput, ReachesTheFileWhenAnotherStreamIsHeldOrOnFlush) {
+    std::FILE* a = std::tmpfile();
+    std::FILE* b = std::tmpfile();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    OutputStream* first = newFileOutputStream(a, CharEncoding::Ascii, 0);
+    OutputStream* second = newFileOutputStream(b, CharEncoding::Ascii, 0);
+    writeChar('1', *first);
+    holdOutput(*first);
+    EXPECT_EQ(fileContents(a), "");
+    writeChar('2', *second);
+    holdOutput(*second);
+    EXPECT_EQ(fileContents(a), "1");
+    EXPECT_EQ(fileContents(b), "");
+    flushHeldOutput();
+    EXPECT_EQ(fileContents(b), "2");
+    releaseOutputStream(second);  // no longer held: a later flush must not touch it
+    flushHeldOutput();
+    releaseOutputStream(first);
+}
+
+TEST(HeldOutputDeathTest, FatalStopWritesHeldBytesFirst) {
+    const std::string path = testing::TempDir() + "held_output_fatal.txt";
+    EXPECT_EXIT(
+        {
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            OutputStream* stream = newFileOutputStream(file, CharEncoding::Ascii, 0);
+            for (char c : std::string("held line\n")) writeChar(static_cast<unsigned char>(c), *stream);
+            holdOutput(*stream);
+            fatalStop("Out of memory!");
+        },
+        testing::ExitedWithCode(2), "Fatal error: Out of memory!");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(fileContents(file), "held line\n");
+    std::fclose(file);
+    std::remove(path.c_str());
 }
 
 }  // namespace
