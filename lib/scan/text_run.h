@@ -10,6 +10,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lib/io/input_stream.h"
 #include "lib/scan/scanner.h"
@@ -59,6 +64,47 @@ inline std::uint32_t takeMappedRun(Scanner& scanner, InputStream& in, const RunM
     advanceWindow(in, p, in.line, in.column + static_cast<std::int32_t>(count),
                   in.column + static_cast<std::int32_t>(count) - 1);
     return count;
+}
+
+// Sixteen bytes at a time, the stretch at `p` that a text run takes without a second
+// look: printable ASCII but "<" and "&" (bytes 33 to 127), and spaces that do not follow a
+// space (any space when `keepWhite`). Copies it to `out`, which must have room for 16
+// bytes more than the stretch, and moves `p`, `out`, `lastWasSpace` and `textSeen` past
+// it; stops at the first byte that needs the byte-by-byte steps, or where fewer than 16
+// bytes are left before `limit`.
+inline const unsigned char* takeWordsAndSpaces(const unsigned char* p, const unsigned char* limit, char*& out,
+                                               bool& lastWasSpace, bool& textSeen, bool keepWhite) {
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(32);
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i ampersand = _mm_set1_epi8('&');
+    while (limit - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Signed, bytes of 128 and above are below 32 as well: they stop the stretch too.
+        const __m128i stops =
+            _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, ampersand)));
+        const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)));
+        unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        if (!keepWhite) bad |= spaces & ((spaces << 1) | (lastWasSpace ? 1u : 0u));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+        const unsigned taken = bad == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(bad));
+        if (taken == 0) return p;
+        const unsigned takenMask = taken == 16 ? 0xFFFFu : (1u << taken) - 1;
+        textSeen |= (~spaces & takenMask) != 0;
+        lastWasSpace = (spaces >> (taken - 1)) & 1u;
+        p += taken;
+        out += taken;
+        if (taken < 16) return p;
+    }
+#else
+    (void)limit;
+    (void)out;
+    (void)lastWasSpace;
+    (void)textSeen;
+    (void)keepWhite;
+#endif
+    return p;
 }
 
 struct TextRun {

@@ -267,6 +267,8 @@ void TokenReader::takeContentRun() {
         // space is written and then kept only when it does not follow another one.
         const unsigned char* const wordsStart = p;
         for (; p < limit; ++p) {
+            p = takeWordsAndSpaces(p, limit, out, lastWasSpace, textSeen, keepWhite);
+            if (p == limit) break;
             const unsigned char kind = kTextByteKinds[*p];
             if (kind == kStopsTextRun) break;
             const bool space = kind == kSpaceInText;

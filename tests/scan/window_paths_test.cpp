@@ -230,9 +230,33 @@ TEST(WindowPaths, TheWindowAndTheFullStepsGiveTheSameTokens) {
 // Runs longer than the text buffer's room and the input's window, and a long line.
 TEST(WindowPaths, LongRunsGiveTheSameTokens) {
     std::string document;
-    for (int i = 0; i < 3000; ++i) document += "word  caf\xC3\xA9 &amp; <b class=\"c" + std::to_string(i) + "\">b</b>\n";
+    // Each line ends the raw text that the tokenizing above asks for now and then, so that
+    // the lines after it are read as text again.
+    for (int i = 0; i < 3000; ++i)
+        document += "word  caf\xC3\xA9 &amp;   several   spaces and words <b class=\"c" + std::to_string(i) +
+                    "\">b</b></style>\n";
     document += "<p title=\"" + std::string(20000, 'x') + "\">" + std::string(70000, 'y') + "</p>";
     expectSameBothWays(document, "long document");
+}
+
+// Runs are taken sixteen bytes at a time: whatever ends a run (a second space, markup, a
+// reference, a control or non-ASCII byte, a line end) must be found at every offset in
+// such a block, in text that collapses spaces and in text that keeps them.
+TEST(WindowPaths, WhatEndsARunAtEveryOffsetGivesTheSameTokens) {
+    const char* const enders[] = {"  ", "   x", " <b>", "&amp;", "&", "\x01", "\x7F", "\xC3\xA9", "\x80", "\n", "\t", " \n "};
+    std::string document;
+    for (const char* ender : enders) {
+        for (int offset = 0; offset < 40; ++offset) {
+            const std::string lead(offset, static_cast<char>('a' + offset % 26));
+            // Tails long enough that another block of sixteen follows what ended the run.
+            document += lead + ender + "tail words  that fill the next block" + std::string(offset % 3, ' ') + "<i>";
+            document += "<pre>" + lead + ender + " kept  as they are in the next block" + std::string(offset % 4, ' ') +
+                        "</pre>";
+            // Ends the raw text that the tokenizing above asks for now and then.
+            document += "</style>";
+        }
+    }
+    expectSameBothWays(document, "enders at every offset");
 }
 
 // The shared broken-markup corpus, when it is there.
