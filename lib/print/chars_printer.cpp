@@ -4,6 +4,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lib/dict/entities.h"
 #include "lib/dict/versions.h"
 #include "lib/document/document.h"
@@ -203,11 +207,42 @@ void appendBytes(Document& doc, LineBuffer& line, const unsigned char* bytes, st
     line.length += n;
 }
 
+// The end of the stretch from `at` of plain ASCII bytes (and spaces, with `spacesToo`),
+// sixteen bytes at a time where the machine has SSE2; the bytes after it are left to the
+// byte-by-byte test.
+std::uint32_t plainBlocksEnd(const unsigned char* bytes, std::uint32_t at, std::uint32_t stop, bool spacesToo) {
+#if defined(__SSE2__)
+    // Signed, bytes of 128 and above are below the limit as well: they need the rules.
+    const __m128i below = _mm_set1_epi8(spacesToo ? ' ' : ' ' + 1);
+    const __m128i del = _mm_set1_epi8(127);
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i greater = _mm_set1_epi8('>');
+    const __m128i ampersand = _mm_set1_epi8('&');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    while (stop - at >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i markup = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, greater)),
+                                            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe)));
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del)),
+                                             _mm_or_si128(markup, _mm_cmpeq_epi8(v, ampersand)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+        if (mask != 0) return at + static_cast<std::uint32_t>(__builtin_ctz(mask));
+        at += 16;
+    }
+#else
+    (void)bytes;
+    (void)stop;
+    (void)spacesToo;
+#endif
+    return at;
+}
+
 // Appends bytes[at .. stop) while they are plain ASCII or spaces that need no entity;
 // returns the index of the first byte that needs the full character rules.
 std::uint32_t appendPlain(Document& doc, LineBuffer& line, const unsigned char* bytes, std::uint32_t at,
                           std::uint32_t stop, SpaceRule spaces) {
-    std::uint32_t end = at;
+    std::uint32_t end = plainBlocksEnd(bytes, at, stop, spaces != SpaceRule::Entity);
     if (spaces == SpaceRule::Entity) {
         while (end < stop && kByteKinds[bytes[end]] == ByteKind::Plain) ++end;
     } else {

@@ -66,8 +66,19 @@ std::string repeated(const std::string& piece, std::size_t count) {
     return out;
 }
 
+// Each character that needs the rules, at every offset in a block of sixteen, so that
+// the stretches that are scanned a block at a time end where the rules begin.
+std::string specialsAtEveryOffset() {
+    const char* const specials[] = {"<", ">", "&", "\"", "'", "\x7F", "\x01", "\t", "\xC3\xA9", "\xC2\xA0", "  ", "\n"};
+    std::string out;
+    for (const char* special : specials)
+        for (std::size_t offset = 0; offset < 34; ++offset) out += std::string(offset, 'w') + special + "tail ";
+    return out;
+}
+
 TEST_F(TextRuns, AppendAsTheCharacterRulesDoOneByOne) {
     const std::string texts[] = {
+        specialsAtEveryOffset(),
         "aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk",
         "exactly  two  spaces  between   words    and trailing   ",
         "a-word-much-longer-than-any-margin-used-here-so-that-it-overflows then short words",
