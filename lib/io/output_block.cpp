@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lib/io/bytes.h"
 
 namespace vorl {
@@ -28,13 +32,36 @@ bool writesAsciiAsItself(CharEncoding encoding) {
     }
 }
 
-// True when every character is below 128 and none is a line feed: each is then the one
-// byte of its own value. One pass without branches, so that it costs little per character.
-bool isPlainRun(const Char* chars, std::uint32_t count) {
-    Char special = 0;
-    for (std::uint32_t i = 0; i < count; ++i)
-        special |= (chars[i] & ~Char{0x7F}) | static_cast<Char>(chars[i] == kLineFeed);
-    return special == 0;
+// Stores the bytes of the characters from chars[0] on while each is below 128 and not a
+// line feed (each is then the one byte of its own value), at most `count`; returns how
+// many. Sixteen at a time where the machine has SSE2.
+std::uint32_t storePlain(const Char* chars, std::uint32_t count, unsigned char* to) {
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi32(~0x7F);
+    const __m128i lineFeed = _mm_set1_epi32(kLineFeed);
+    const __m128i zero = _mm_setzero_si128();
+    for (; count - k >= 16; k += 16) {
+        const auto* from = reinterpret_cast<const __m128i*>(chars + k);
+        const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
+        const __m128i c = _mm_loadu_si128(from + 2), d = _mm_loadu_si128(from + 3);
+        const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+        const __m128i feeds = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(a, lineFeed), _mm_cmpeq_epi32(b, lineFeed)),
+                                           _mm_or_si128(_mm_cmpeq_epi32(c, lineFeed), _mm_cmpeq_epi32(d, lineFeed)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, high), zero)) != 0xFFFF ||
+            _mm_movemask_epi8(feeds) != 0)
+            break;
+        // Every value is below 128: the saturating packs keep each as it is.
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), bytes);
+    }
+#endif
+    for (; k < count; ++k) {
+        const Char c = chars[k];
+        if (c >= 128 || c == kLineFeed) break;
+        to[k] = static_cast<unsigned char>(c);
+    }
+    return k;
 }
 
 }  // namespace
@@ -65,25 +92,21 @@ void OutputBlock::write(const Char* chars, std::uint32_t count) {
         }
         bytes_[used++] = static_cast<unsigned char>(byte);
     };
-    if (isPlainRun(chars, count)) {
-        // The common case: every character is its own byte. Copied in pieces of what the
-        // store can take.
-        for (std::uint32_t i = 0; i < count;) {
-            if (used == kSize) {
-                emitBytes(stream_.sink, bytes_, used);
-                used = 0;
-            }
-            const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(count - i, kSize - used));
-            unsigned char* to = bytes_ + used;
-            const Char* from = chars + i;
-            for (std::uint32_t k = 0; k < n; ++k) to[k] = static_cast<unsigned char>(from[k]);
-            used += n;
-            i += n;
+    // The common case: every character is its own byte. Copied in pieces of what the store
+    // can take, up to the first character that needs more.
+    std::uint32_t i = 0;
+    while (i < count) {
+        if (used == kSize) {
+            emitBytes(stream_.sink, bytes_, used);
+            used = 0;
         }
-        used_ = used;
-        return;
+        const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(count - i, kSize - used));
+        const std::uint32_t taken = storePlain(chars + i, n, bytes_ + used);
+        used += taken;
+        i += taken;
+        if (taken < n) break;
     }
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (; i < count; ++i) {
         const Char c = chars[i];
         if (c == kLineFeed) {
             // The line end convention, as writeChar applies it.

@@ -33,6 +33,17 @@ std::u32string repeated(const std::u32string& piece, int times) {
     return out;
 }
 
+// Plain characters go sixteen at a time: what needs more than its own byte (a line feed,
+// anything from 128 on, values beyond Unicode or with the top bit set) at every offset.
+std::u32string specialsAtEveryOffset() {
+    const Char specials[] = {'\n', 0x7F, 0x80, 0xE9, 0x20AC, 0x110000, 0x80000000};
+    std::u32string out;
+    for (Char special : specials)
+        for (int offset = 0; offset < 34; ++offset)
+            out += std::u32string(offset, U'w') + static_cast<char32_t>(special) + U"tail ";
+    return out;
+}
+
 struct BlockCase {
     const char* name;
     std::vector<Char> text;
@@ -45,6 +56,7 @@ const BlockCase kBlockCases[] = {
     {"long mixed", chars(repeated(kMixed, 100)), 2000},
     {"long ascii lines", chars(repeated(U"<p class=x>text and more text</p>\n", 80)), 0},
     {"long ascii without line ends", chars(repeated(U"<td>x</td> ", 300)), 5},
+    {"what needs more at every offset", chars(specialsAtEveryOffset()), 0},
 };
 
 struct Written {
