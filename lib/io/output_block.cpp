@@ -32,28 +32,41 @@ bool writesAsciiAsItself(CharEncoding encoding) {
     }
 }
 
+#if defined(__SSE2__)
+// The bytes of the sixteen characters at `chars`, when each is below 128 and not a line
+// feed (each is then the one byte of its own value).
+inline bool plainBlock(const Char* chars, __m128i& bytes) {
+    const __m128i high = _mm_set1_epi32(~0x7F);
+    const __m128i lineFeed = _mm_set1_epi32(kLineFeed);
+    const auto* from = reinterpret_cast<const __m128i*>(chars);
+    const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
+    const __m128i c = _mm_loadu_si128(from + 2), d = _mm_loadu_si128(from + 3);
+    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    const __m128i feeds = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(a, lineFeed), _mm_cmpeq_epi32(b, lineFeed)),
+                                       _mm_or_si128(_mm_cmpeq_epi32(c, lineFeed), _mm_cmpeq_epi32(d, lineFeed)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, high), _mm_setzero_si128())) != 0xFFFF ||
+        _mm_movemask_epi8(feeds) != 0)
+        return false;
+    // Every value is below 128: the saturating packs keep each as it is.
+    bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    return true;
+}
+#endif
+
 // Stores the bytes of the characters from chars[0] on while each is below 128 and not a
 // line feed (each is then the one byte of its own value), at most `count`; returns how
 // many. Sixteen at a time where the machine has SSE2.
 std::uint32_t storePlain(const Char* chars, std::uint32_t count, unsigned char* to) {
     std::uint32_t k = 0;
 #if defined(__SSE2__)
-    const __m128i high = _mm_set1_epi32(~0x7F);
-    const __m128i lineFeed = _mm_set1_epi32(kLineFeed);
-    const __m128i zero = _mm_setzero_si128();
-    for (; count - k >= 16; k += 16) {
-        const auto* from = reinterpret_cast<const __m128i*>(chars + k);
-        const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
-        const __m128i c = _mm_loadu_si128(from + 2), d = _mm_loadu_si128(from + 3);
-        const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
-        const __m128i feeds = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(a, lineFeed), _mm_cmpeq_epi32(b, lineFeed)),
-                                           _mm_or_si128(_mm_cmpeq_epi32(c, lineFeed), _mm_cmpeq_epi32(d, lineFeed)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, high), zero)) != 0xFFFF ||
-            _mm_movemask_epi8(feeds) != 0)
-            break;
-        // Every value is below 128: the saturating packs keep each as it is.
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    __m128i bytes;
+    for (; count - k >= 16 && plainBlock(chars + k, bytes); k += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), bytes);
+    // The last few go as the block that ends with them, which overlaps the one before:
+    // storing those bytes again changes nothing.
+    if (k < count && count - k < 16 && count >= 16 && plainBlock(chars + count - 16, bytes)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16), bytes);
+        return count;
     }
 #endif
     for (; k < count; ++k) {
