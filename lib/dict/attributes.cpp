@@ -11,6 +11,7 @@
 
 #include "lib/dict/checks.h"
 #include "lib/dict/entities.h"
+#include "lib/dict/name_index.h"
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
@@ -49,45 +50,7 @@ constexpr bool rowsInIdOrder() {
 }
 static_assert(rowsInIdOrder(), "every attribute row's id is its position");
 
-// Names are a few bytes long: comparing them in place beats a call.
-inline bool sameBytes(const char* a, const char* b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
-constexpr std::uint32_t rawNameHash(const char* name) {
-    std::uint32_t h = 0;
-    for (; *name; ++name) h = h * 31 + std::uint32_t(std::int32_t(static_cast<signed char>(*name)));
-    return h;
-}
-
-// The names in an open-addressed table (slot holds row index + 1), built at compile
-// time: a lookup costs one hash and usually one comparison.
-constexpr std::size_t kSlots = 1024;
-using NameIndex = std::array<std::uint8_t, kSlots>;
-
-constexpr NameIndex buildNameIndex() {
-    NameIndex index{};
-    for (int i = 0; i < kAttributeCount; ++i) {
-        std::size_t slot = rawNameHash(kAttributes[i].name) % kSlots;
-        while (index[slot] != 0) slot = (slot + 1) % kSlots;
-        index[slot] = std::uint8_t(i + 1);
-    }
-    return index;
-}
-constexpr NameIndex kNameIndex = buildNameIndex();
-
-// The length of every name, so that a lookup compares lengths before bytes.
-constexpr auto kNameLengths = [] {
-    std::array<std::uint8_t, kAttributeCount> lengths{};
-    for (int i = 0; i < kAttributeCount; ++i) {
-        std::size_t n = 0;
-        while (kAttributes[i].name[n] != '\0') ++n;
-        lengths[i] = std::uint8_t(n);
-    }
-    return lengths;
-}();
+constexpr auto kNameIndex = buildNameIndex<1024>(kAttributes);
 
 bool hasTagVersionsInW3c(const Node* element) {
     return element != nullptr && element->tag != nullptr && (element->tag->versions & VersionsAllW3c) != 0;
@@ -348,15 +311,7 @@ const AttrDef* lookupAttribute(const char* name) {
 
 const AttrDef* lookupAttribute(const char* name, std::size_t length) {
     if (name == nullptr) return nullptr;
-    std::uint32_t h = 0;
-    for (std::size_t i = 0; i < length; ++i) h = h * 31 + std::uint32_t(std::int32_t(static_cast<signed char>(name[i])));
-    std::size_t slot = h % kSlots;
-    while (std::uint8_t entry = kNameIndex[slot]) {
-        const AttrDef* row = &kAttributes[entry - 1];
-        if (kNameLengths[entry - 1] == length && sameBytes(row->name, name, length)) return row;
-        slot = (slot + 1) % kSlots;
-    }
-    return nullptr;
+    return findByName(kNameIndex, kAttributes, name, length);
 }
 
 const AttrDef* attributeById(AttrId id) {

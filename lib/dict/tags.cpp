@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "lib/dict/attribute_lists.h"
+#include "lib/dict/name_index.h"
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
@@ -35,56 +36,17 @@ constexpr bool rowsInIdOrder() {
 }
 static_assert(rowsInIdOrder(), "every built-in row's id is its position");
 
-// Names are a few bytes long: comparing them in place beats a call.
-inline bool sameBytes(const char* a, const char* b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
+// The same hash in one pass over a NUL-terminated name.
 constexpr std::uint32_t rawNameHash(const char* name) {
     std::uint32_t h = 0;
     for (; *name; ++name) h = h * 31 + std::uint32_t(std::int32_t(static_cast<signed char>(*name)));
     return h;
 }
 
-// The built-in names in an open-addressed table (slot holds row index + 1), built at
-// compile time so a lookup costs one hash and usually one comparison.
-constexpr std::size_t kBuiltinSlots = 512;
-using BuiltinIndex = std::array<std::uint8_t, kBuiltinSlots>;
-
-constexpr BuiltinIndex buildBuiltinIndex() {
-    BuiltinIndex index{};
-    for (int i = 0; i < kBuiltinTagCount; ++i) {
-        std::size_t slot = rawNameHash(kBuiltinTags[i].name) % kBuiltinSlots;
-        while (index[slot] != 0) slot = (slot + 1) % kBuiltinSlots;
-        index[slot] = std::uint8_t(i + 1);
-    }
-    return index;
-}
-constexpr BuiltinIndex kBuiltinIndex = buildBuiltinIndex();
-
-// The length of every built-in name, so that a lookup compares lengths before bytes.
-constexpr auto kBuiltinNameLengths = [] {
-    std::array<std::uint8_t, kBuiltinTagCount> lengths{};
-    for (int i = 0; i < kBuiltinTagCount; ++i) {
-        std::size_t n = 0;
-        while (kBuiltinTags[i].name[n] != '\0') ++n;
-        lengths[i] = std::uint8_t(n);
-    }
-    return lengths;
-}();
+constexpr auto kBuiltinIndex = buildNameIndex<512>(kBuiltinTags);
 
 const TagDef* findBuiltin(const char* name, std::size_t length) {
-    std::uint32_t h = 0;
-    for (std::size_t i = 0; i < length; ++i) h = h * 31 + std::uint32_t(std::int32_t(static_cast<signed char>(name[i])));
-    std::size_t slot = h % kBuiltinSlots;
-    while (std::uint8_t entry = kBuiltinIndex[slot]) {
-        const TagDef* row = &kBuiltinTags[entry - 1];
-        if (kBuiltinNameLengths[entry - 1] == length && sameBytes(row->name, name, length)) return row;
-        slot = (slot + 1) % kBuiltinSlots;
-    }
-    return nullptr;
+    return findByName(kBuiltinIndex, kBuiltinTags, name, length);
 }
 
 const TagDef* findBuiltin(const char* name) { return findBuiltin(name, std::strlen(name)); }
