@@ -14,6 +14,7 @@
 #include "lib/clean/repairs.h"
 #include "lib/document/memory.h"
 #include "lib/io/input_stream.h"
+#include "lib/io/output_block.h"
 #include "lib/io/output_stream.h"
 #include "lib/parse/parser.h"
 #include "lib/parse/xml_builder.h"
@@ -335,14 +336,20 @@ int writeOutputStream(Document& doc, OutputStream& output) {
         if (outputBom == AutoBool::Yes || (outputBom == AutoBool::Auto && doc.inputStartedWithBom))
             writeBom(output);
         doc.printOutput = &output;
-        if (getOptionBool(doc, OptionId::OutputXml) && !getOptionBool(doc, OptionId::OutputXhtml)) {
-            printXmlTree(doc, ModeNormal, 0, &doc.root);
-        } else if (getOptionBool(doc, OptionId::ShowBodyOnly)) {
-            printBodyContent(doc);
-        } else {
-            printTree(doc, ModeNormal, 0, &doc.root);
+        {
+            // Only the printer writes to the stream while the block is open.
+            OutputBlock block(output);
+            doc.printBlock = &block;
+            if (getOptionBool(doc, OptionId::OutputXml) && !getOptionBool(doc, OptionId::OutputXhtml)) {
+                printXmlTree(doc, ModeNormal, 0, &doc.root);
+            } else if (getOptionBool(doc, OptionId::ShowBodyOnly)) {
+                printBodyContent(doc);
+            } else {
+                printTree(doc, ModeNormal, 0, &doc.root);
+            }
+            flushLine(doc, 0);  // the output always ends with a line end
+            doc.printBlock = nullptr;
         }
-        flushLine(doc, 0);  // the output always ends with a line end
         doc.printOutput = nullptr;
     }
     restoreOptionValues(doc);

@@ -14,6 +14,8 @@
 
 namespace vorl {
 
+class OutputBlock;
+
 struct Scanner;
 struct InputStream;
 struct OutputStream;
@@ -43,6 +45,9 @@ struct Document {
     LineBuffer printState;
     InputStream* parseInput = nullptr;
     OutputStream* printOutput = nullptr;
+    // While a whole document is printed, the lines gather in one block on printOutput and
+    // reach its sink a kilobyte at a time; null otherwise (each line then goes on its own).
+    OutputBlock* printBlock = nullptr;
     OutputStream* diagnosticOutput = nullptr;
     unsigned configErrorCount = 0;
     unsigned errorCount = 0;

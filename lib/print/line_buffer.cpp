@@ -76,8 +76,8 @@ bool openAtWrapPoint(const LineBuffer& line, std::int32_t position) {
 // the stream together. Without an output stream the characters go nowhere.
 class LineOutput {
 public:
-    explicit LineOutput(Document& doc) {
-        if (doc.printOutput != nullptr) block_.emplace(*doc.printOutput);
+    explicit LineOutput(Document& doc) : block_(doc.printBlock) {
+        if (block_ == nullptr && doc.printOutput != nullptr) block_ = &own_.emplace(*doc.printOutput);
     }
     void spaces(std::uint32_t n) {
         if (block_) block_->writeSpaces(n);
@@ -90,7 +90,8 @@ public:
     }
 
 private:
-    std::optional<OutputBlock> block_;
+    OutputBlock* block_;
+    std::optional<OutputBlock> own_;  // when no document-wide block is open
 };
 
 // Whether the line about to be written starts with the current indentation: not when it
