@@ -9,6 +9,7 @@
 
 namespace vorl {
 
+// Blocks of up to 120 bytes are aligned to 8 bytes, larger ones as malloc aligns them.
 void* allocate(std::size_t size);
 void* reallocate(void* block, std::size_t size);
 void release(void* block);
