@@ -48,6 +48,20 @@ int unicodeToIbm858(Char c);
 int unicodeToLatin0(Char c);
 
 const char* charsetNameFor(CharEncoding encoding);  // null for iso2022 and raw
+
+// ISO-2022 escape sequences switch between one-byte text (state 0) and two-byte runs
+// (state 5); states 1 to 4 follow the bytes of ESC $ ( and ESC (. The state after the
+// byte `c` in one of those; an escape itself starts again at 1, and states 0 and 5 stay.
+constexpr std::int32_t iso2022StateAfter(std::int32_t state, std::uint32_t c) {
+    if (c == 27) return 1;
+    switch (state) {
+        case 1: return c == '$' ? 2 : c == '(' ? 4 : 0;
+        case 2: return c == '(' ? 3 : 5;
+        case 3: return 5;
+        case 4: return 0;
+        default: return state;
+    }
+}
 const char* optionNameFor(CharEncoding encoding);   // null for values outside 0..13
 int encodingForOptionName(const char* name);        // -1 when not a name of the table
 

@@ -305,31 +305,10 @@ Char readRawChar(InputStream& stream) {
             return value;
         }
         case CharEncoding::Iso2022: {
-            // Escape sequences switch between one-byte text (state 0) and two-byte runs
-            // (state 5); the states between follow the bytes of ESC $ ( and ESC (.
-            if (c == kEscape) {
-                stream.decoderState = 1;
-                return static_cast<Char>(c);
-            }
-            switch (stream.decoderState) {
-                case 1:
-                    stream.decoderState = c == '$' ? 2 : c == '(' ? 4 : 0;
-                    break;
-                case 2:
-                    stream.decoderState = c == '(' ? 3 : 5;
-                    break;
-                case 3:
-                    stream.decoderState = 5;
-                    break;
-                case 4:
-                    stream.decoderState = 0;
-                    break;
-                case 5:
-                    return static_cast<Char>(c | 0x80);
-                default:
-                    break;
-            }
-            return static_cast<Char>(c);
+            // Inside a two-byte run each byte gets its high bit.
+            const bool inRun = stream.decoderState == 5 && c != kEscape;
+            stream.decoderState = iso2022StateAfter(stream.decoderState, static_cast<Char>(c));
+            return static_cast<Char>(inRun ? c | 0x80 : c);
         }
         case CharEncoding::Utf16le: {
             int b = nextByte(stream);

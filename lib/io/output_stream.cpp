@@ -45,31 +45,9 @@ void encodeUtf16(OutputStream& stream, Char c) {
 // Mirrors the input side: the same states, but inside a two-byte run the high bit that
 // the input set is cleared again, so the bytes read come out unchanged.
 void encodeIso2022(OutputStream& stream, Char c) {
-    if (c == kEscape) {
-        stream.decoderState = 1;
-        emit(stream, c);
-        return;
-    }
-    switch (stream.decoderState) {
-        case 1:
-            stream.decoderState = c == '$' ? 2 : c == '(' ? 4 : 0;
-            break;
-        case 2:
-            stream.decoderState = c == '(' ? 3 : 5;
-            break;
-        case 3:
-            stream.decoderState = 5;
-            break;
-        case 4:
-            stream.decoderState = 0;
-            break;
-        case 5:
-            emit(stream, c & ~Char{0x80});
-            return;
-        default:
-            break;
-    }
-    emit(stream, c);
+    const bool inRun = stream.decoderState == 5 && c != kEscape;
+    stream.decoderState = iso2022StateAfter(stream.decoderState, c);
+    emit(stream, inRun ? c & ~Char{0x80} : c);
 }
 
 bool isStandardFile(std::FILE* file) {
