@@ -29,8 +29,8 @@ void BM_LookupKnownAttribute(benchmark::State& state) {
 BENCHMARK(BM_LookupKnownAttribute);
 
 void BM_LookupUnknownAttribute(benchmark::State& state) {
-    const std::vector<std::string> names = {"colour", "HREF", "data-id", "onclik", "x", "aria-label",
-                                            "ng-model", "Width"};
+    const std::vector<std::string> names = {"colour", "HREF",       "data-id",  "onclik",
+                                            "x",      "aria-label", "ng-model", "Width"};
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(lookupAttribute(names[i].c_str()));

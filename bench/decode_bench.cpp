@@ -21,6 +21,7 @@ constexpr std::size_t kDocumentSize = 16u << 20;
 std::string makeDocument(bool utf8) {
     // Lines of the kind a real page has: mostly tags, attributes and English text, with
     // accented words and, in UTF-8, some punctuation and CJK text.
+    // clang-format off
     const std::vector<std::string> utf8Lines = {
         "<p class=\"intro\">The caf\xC3\xA9 on the corner serves cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
         "e every day.</p>\n",
@@ -35,6 +36,8 @@ std::string makeDocument(bool utf8) {
         "<img src=\"images/photo.jpg\" alt=\"A photo of the harbour at dusk\" width=\"640\" "
         "height=\"480\">\n",
     };
+    // clang-format on
+    // clang-format off
     const std::vector<std::string> latin1Lines = {
         "<p class=\"intro\">The caf\xE9 on the corner serves cr\xE8me br\xFBl\xE9"
         "e every day.</p>\n",
@@ -47,6 +50,7 @@ std::string makeDocument(bool utf8) {
         "<img src=\"images/photo.jpg\" alt=\"A photo of the harbour at dusk\" width=\"640\" "
         "height=\"480\">\n",
     };
+    // clang-format on
     const std::vector<std::string>& lines = utf8 ? utf8Lines : latin1Lines;
     std::string out;
     out.reserve(kDocumentSize + 256);
@@ -128,18 +132,10 @@ void decode(benchmark::State& state, bool utf8) {
     vorl::releaseDocument(doc);
 }
 
-void BM_PlainRead_Utf8(benchmark::State& state) {
-    plainRead(state, true);
-}
-void BM_Decode_Utf8(benchmark::State& state) {
-    decode(state, true);
-}
-void BM_PlainRead_Latin1(benchmark::State& state) {
-    plainRead(state, false);
-}
-void BM_Decode_Latin1(benchmark::State& state) {
-    decode(state, false);
-}
+void BM_PlainRead_Utf8(benchmark::State& state) { plainRead(state, true); }
+void BM_Decode_Utf8(benchmark::State& state) { decode(state, true); }
+void BM_PlainRead_Latin1(benchmark::State& state) { plainRead(state, false); }
+void BM_Decode_Latin1(benchmark::State& state) { decode(state, false); }
 
 BENCHMARK(BM_PlainRead_Utf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Utf8)->Unit(benchmark::kMillisecond);

@@ -45,7 +45,8 @@ BENCHMARK(BM_LookupTagBuiltin);
 void BM_LookupTagUnknown(benchmark::State& state) {
     Document doc;
     initTagState(doc);
-    for (int i = 0; i < 40; ++i) declareTag(doc, UserTagKind(1 << (i % 4)), ("x-" + std::to_string(i)).c_str());
+    for (int i = 0; i < 40; ++i)
+        declareTag(doc, UserTagKind(1 << (i % 4)), ("x-" + std::to_string(i)).c_str());
     std::vector<std::string> names = builtinTagNames();
     for (std::string& n : names) n[0] = char(n[0] - 'a' + 'A');
     cycle(state, names, [&](const char* n) { return lookupTag(doc.tagState, n); });

@@ -91,6 +91,7 @@ struct DeepRepair {
     TextOptions options;
 };
 
+// clang-format off
 const DeepRepair kDeepRepairs[] = {
     {"BM_DeepStrayInlineEndTagsInDivs", "", "<div>", "", "</b>", {}},
     {"BM_DeepStrayBodyTagsInDivs", "", "<div>", "", "<body>", {}},
@@ -109,6 +110,7 @@ const DeepRepair kDeepRepairs[] = {
     {"BM_DeepStrayEndTagsInDeclaredBlocks", "", "<foo>", "", "</b>", {{OptionId::NewBlocklevelTags, "foo bar"}}},
     {"BM_DeepStrayDeclaredEndTagsInDivs", "", "<div>", "", "</bar>", {{OptionId::NewBlocklevelTags, "foo bar"}}},
 };
+// clang-format on
 
 void BM_DeepRepair(benchmark::State& state, const DeepRepair& repair) {
     const auto count = static_cast<std::size_t>(state.range(0));
@@ -117,8 +119,14 @@ void BM_DeepRepair(benchmark::State& state, const DeepRepair& repair) {
     parseRepeatedly(state, text, repair.options);
 }
 
-#define VORL_GROWTH(bench) \
-    BENCHMARK(bench)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN)
+#define VORL_GROWTH(bench)              \
+    BENCHMARK(bench)                    \
+        ->Arg(10'000)                   \
+        ->Arg(100'000)                  \
+        ->Arg(1'000'000)                \
+        ->Unit(benchmark::kMillisecond) \
+        ->UseRealTime()                 \
+        ->Complexity(benchmark::oN)
 
 VORL_GROWTH(BM_NestedDivs);
 VORL_GROWTH(BM_NestedBs);

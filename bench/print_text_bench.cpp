@@ -27,8 +27,8 @@ using namespace vorl;
 std::string makeText(std::size_t size) {
     // Words of ordinary length with a markup character, an entity candidate and a
     // no-break space now and then.
-    const std::string words[] = {"the ", "quick ", "caf\xC3\xA9 ", "a<b ", "fish&chips ", "over ",
-                                 "na\xC3\xAFve\xC2\xA0", "dog. "};
+    const std::string words[] = {"the ",        "quick ", "caf\xC3\xA9 ",         "a<b ",
+                                 "fish&chips ", "over ",  "na\xC3\xAFve\xC2\xA0", "dog. "};
     std::string text;
     for (std::size_t i = 0; text.size() < size; ++i) text += words[i % std::size(words)];
     text.resize(size);
@@ -85,7 +85,10 @@ void BM_PrintWrappedAttributeValue(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PrintWrappedAttributeValue)->RangeMultiplier(8)->Range(1 << 10, 1 << 23)->Complexity(benchmark::oN);
+BENCHMARK(BM_PrintWrappedAttributeValue)
+    ->RangeMultiplier(8)
+    ->Range(1 << 10, 1 << 23)
+    ->Complexity(benchmark::oN);
 
 // A line that may not break (a suspended margin) grows to the whole input.
 void BM_PrintUnbrokenLine(benchmark::State& state) {

@@ -24,11 +24,13 @@ using namespace vorl;
 // A deterministic page of about `targetBytes` bytes, somewhat broken like pages found in
 // the wild: paragraphs left open, misnested inline elements, an unescaped ampersand.
 std::string makePage(std::size_t targetBytes) {
+    // clang-format off
     static const char* const kWords[] = {
         "the",       "quick",  "brown",    "fox",       "jumps",  "over",    "lazy",   "dog",
         "markup",    "clean",  "table",    "list",      "element", "entity", "indent", "wrap",
         "character", "report", "document", "paragraph", "line",   "column",  "output", "version",
     };
+    // clang-format on
     constexpr unsigned kWordCount = sizeof kWords / sizeof kWords[0];
     unsigned seed = 42;
     auto next = [&seed]() {
@@ -65,20 +67,21 @@ std::string makePage(std::size_t targetBytes) {
             page += "<table border=1 cellpadding=2>\n";
             for (unsigned r = 2 + next() % 7; r > 0; --r) {
                 page += "<tr>";
-                for (int d = 0; d < 4; ++d) page += std::string("<td align=center>") + kWords[next() % kWordCount];
+                for (int d = 0; d < 4; ++d)
+                    page += std::string("<td align=center>") + kWords[next() % kWordCount];
                 page += "\n";
             }
             page += "</table>\n";
         } else if (kind < 75) {
             page += "<h2>" + sentence() + "</h2>\n";
         } else if (kind < 85) {
-            page += "<a href=\"page" + std::to_string(n) + ".html\" name=a" + std::to_string(n) + ">" + sentence() +
-                    "</a> <img src=\"img" + std::to_string(n) + ".png\" width=10 height=10>\n";
+            page += "<a href=\"page" + std::to_string(n) + ".html\" name=a" + std::to_string(n) + ">" +
+                    sentence() + "</a> <img src=\"img" + std::to_string(n) + ".png\" width=10 height=10>\n";
         } else if (kind < 92) {
             page += "<font face=Arial size=2 color=#336699>" + sentence() + "</font><br>\n";
         } else {
-            page += "<div><!-- comment " + std::to_string(n) + " --><span style=\"color: red\">" + sentence() +
-                    "</span></div>\n";
+            page += "<div><!-- comment " + std::to_string(n) + " --><span style=\"color: red\">" +
+                    sentence() + "</span></div>\n";
         }
     }
     return page + "</body>\n</html>\n";
@@ -127,7 +130,8 @@ void printPage(benchmark::State& state, void (*setOptions)(Document&)) {
         doc.printOutput = nullptr;
     }
     releaseOutputStream(output);  // closes the null device
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(page.inputBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(page.inputBytes));
 }
 
 void BM_PrintTreeDefaults(benchmark::State& state) {

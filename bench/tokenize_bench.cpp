@@ -21,10 +21,12 @@ using namespace vorl;
 
 // A deterministic page of about `targetBytes` bytes.
 std::string makePage(std::size_t targetBytes) {
+    // clang-format off
     static const char* const kWords[] = {
         "the", "markup", "of", "a", "page", "is", "read", "token", "by", "and", "every", "paragraph",
         "holds", "some", "text", "with", "links", "emphasis", "entities", "caf\xC3\xA9", "na\xC3\xAFve", "r\xC3\xA9sum\xC3\xA9",
     };
+    // clang-format on
     constexpr std::size_t kWordCount = sizeof kWords / sizeof kWords[0];
     std::string page =
         "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
@@ -42,12 +44,25 @@ std::string makePage(std::size_t targetBytes) {
             if (i > 0) out += (next() % 9 == 0) ? "\n    " : " ";
             const unsigned pick = next();
             switch (pick % 23) {
-                case 0: out += "<b>"; out += kWords[next() % kWordCount]; out += "</b>"; break;
-                case 1: out += "<a href=\"/docs/page"; out += std::to_string(pick % 100); out += ".html\" title='more'>";
-                        out += kWords[next() % kWordCount]; out += "</a>"; break;
+                case 0:
+                    out += "<b>";
+                    out += kWords[next() % kWordCount];
+                    out += "</b>";
+                    break;
+                case 1:
+                    out += "<a href=\"/docs/page";
+                    out += std::to_string(pick % 100);
+                    out += ".html\" title='more'>";
+                    out += kWords[next() % kWordCount];
+                    out += "</a>";
+                    break;
                 case 2: out += "&amp;"; break;
                 case 3: out += "&nbsp;&copy;"; break;
-                case 4: out += "<em class=note>"; out += kWords[next() % kWordCount]; out += "</em>"; break;
+                case 4:
+                    out += "<em class=note>";
+                    out += kWords[next() % kWordCount];
+                    out += "</em>";
+                    break;
                 case 5: out += "&#8212;"; break;
                 default: out += kWords[pick % kWordCount]; break;
             }
@@ -79,10 +94,12 @@ std::string makePage(std::size_t targetBytes) {
             }
             page += "</tr>\n";
         }
-        page += "</table>\n<form action=\"/search\" method=\"get\"><input type=\"text\" name=\"q\" size=\"20\">"
-                "<input type=\"submit\" value=\"Go\"><br>\n</form>\n";
+        page +=
+            "</table>\n<form action=\"/search\" method=\"get\"><input type=\"text\" name=\"q\" size=\"20\">"
+            "<input type=\"submit\" value=\"Go\"><br>\n</form>\n";
         if (section % 8 == 0)
-            page += "<script type=\"text/javascript\">\nfunction f(a, b) { return a < b ? a : b; }\n</script>\n";
+            page +=
+                "<script type=\"text/javascript\">\nfunction f(a, b) { return a < b ? a : b; }\n</script>\n";
         page += "<pre>  indented\n    code  </pre>\n";
     }
     page += "</body>\n</html>\n";

@@ -21,8 +21,30 @@ namespace {
 
 // What the words of the option table do; the table order is the match order.
 enum class Word {
-    Xml, AsXhtml, AsHtml, Indent, Omit, Upper, Clean, Bare, Encoding, Numeric, Modify, Errors, Quiet,
-    Help, XmlHelp, HelpConfig, XmlConfig, ShowConfig, Config, Language, Output, ErrorFile, Wrap, Version
+    Xml,
+    AsXhtml,
+    AsHtml,
+    Indent,
+    Omit,
+    Upper,
+    Clean,
+    Bare,
+    Encoding,
+    Numeric,
+    Modify,
+    Errors,
+    Quiet,
+    Help,
+    XmlHelp,
+    HelpConfig,
+    XmlConfig,
+    ShowConfig,
+    Config,
+    Language,
+    Output,
+    ErrorFile,
+    Wrap,
+    Version
 };
 
 struct WordRow {
@@ -34,11 +56,11 @@ struct WordRow {
 #include "cli/words.def"
 
 class Driver {
-public:
+  public:
     Driver(int argc, char** argv) : argc_(argc), argv_(argv) {}
     int run();
 
-private:
+  private:
     void message(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Returns how many arguments the option at `index` consumed, or -1 when the run ends now.
     int handleOption(int index);

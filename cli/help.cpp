@@ -28,30 +28,34 @@ struct HelpRow {
     const char* equivalent;
 };
 
+// clang-format off
 constexpr HelpRow kHelpRows[] = {
 #define VORL_HELP(group, name, other1, other2, description, equivalent) \
     {group, name, other1, other2, description, equivalent},
 #include "cli/help_rows.def"
 #undef VORL_HELP
 };
+// clang-format on
 
 struct HelpGroup {
     const char* classWord;
     const char* title;
 };
+// clang-format off
 constexpr HelpGroup kHelpGroups[] = {
     {"file-manip", "File manipulation"},
     {"process-directives", "Processing directives"},
     {"char-encoding", "Character encodings"},
     {"misc", "Miscellaneous"},
 };
+// clang-format on
 
 constexpr const char* kCategoryClassWords[] = {"markup", "diagnostics", "print", "encoding", "misc"};
 
 // Cuts column text into pieces no wider than the column: at the last space that still
 // fits (the space itself is dropped), or hard at the width when there is none.
 class ColumnText {
-public:
+  public:
     ColumnText(std::string_view text, std::size_t width) : rest_(text), width_(width) {}
     bool done() const { return rest_.empty(); }
     std::string next() {
@@ -72,7 +76,7 @@ public:
         return piece;
     }
 
-private:
+  private:
     std::string_view rest_;
     std::size_t width_;
 };
@@ -123,8 +127,8 @@ bool pickListHas(const OptionDef* row, const char* wanted) {
 }
 
 bool isNewTagsOption(OptionId id) {
-    return id == OptionId::NewInlineTags || id == OptionId::NewBlocklevelTags || id == OptionId::NewEmptyTags ||
-           id == OptionId::NewPreTags;
+    return id == OptionId::NewInlineTags || id == OptionId::NewBlocklevelTags ||
+           id == OptionId::NewEmptyTags || id == OptionId::NewPreTags;
 }
 
 UserTagKind userTagKindOf(OptionId id) {
@@ -223,8 +227,8 @@ std::vector<const OptionDef*> sortedByName(std::vector<const OptionDef*> rows) {
 }
 
 // Prints one logical row of wrapped columns with `format`, one piece per column per line.
-void printWrapped3(const char* format, const char* a, std::size_t wa, const char* b, std::size_t wb, const char* c,
-                   std::size_t wc) {
+void printWrapped3(const char* format, const char* a, std::size_t wa, const char* b, std::size_t wb,
+                   const char* c, std::size_t wc) {
     ColumnText ca(a, wa), cb(b, wb), cc(c, wc);
     do {
         std::string pa = ca.next(), pb = cb.next(), pc = cc.next();
@@ -351,7 +355,8 @@ void printXmlConfig(const Document& doc) {
             std::fprintf(stderr, "Warning: option `%s' is not documented.\n", d.name);
         }
         int iterator = 0;
-        while (const OptionDef* other = optionSeeAlso(row, iterator)) std::printf("  <seealso>%s</seealso>\n", other->name);
+        while (const OptionDef* other = optionSeeAlso(row, iterator))
+            std::printf("  <seealso>%s</seealso>\n", other->name);
         std::printf(" </option>\n");
     }
     std::printf("</config>\n");

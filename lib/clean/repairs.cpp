@@ -15,7 +15,8 @@ void fixHtmlNamespace(Document& doc, bool add) {
         if (xmlns != nullptr) removeAndFreeAttribute(doc, html, xmlns);
         return;
     }
-    if (xmlns != nullptr && xmlns->value != nullptr && compareStringsIgnoreCase(xmlns->value, kXhtmlNamespace) == 0)
+    if (xmlns != nullptr && xmlns->value != nullptr &&
+        compareStringsIgnoreCase(xmlns->value, kXhtmlNamespace) == 0)
         return;
     setAttribute(doc, html, "xmlns", kXhtmlNamespace);
 }

@@ -20,6 +20,7 @@ namespace {
 #define VORL_RUN_AGAIN() VORL_RUN_PAIR
 
 // The four sets of common attributes, each with its own masks.
+// clang-format off
 #define VORL_GROUP_0
 #define VORL_GROUP_1                                                                          \
     VORL_RUN(0x1FFC, Id, Class, Title) VORL_RUN(0x0FFC, Style, Dir) VORL_RUN(0x07FC, Lang)   \
@@ -36,6 +37,7 @@ namespace {
 // The ten mouse and key events.
 #define VORL_GROUP_EVENTS \
     Onclick, Ondblclick, Onmousedown, Onmouseup, Onmouseover, Onmousemove, Onmouseout, Onkeypress, Onkeydown, Onkeyup
+// clang-format on
 
 }  // namespace
 

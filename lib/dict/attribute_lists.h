@@ -20,8 +20,7 @@ constexpr const AttrVersion* attributeListFor(TagId id) {
         return kAttrs_##element;
 #include "lib/dict/attribute_lists.def"
 #undef VORL_ATTR_LIST
-        default:
-            return nullptr;
+        default: return nullptr;
     }
 }
 

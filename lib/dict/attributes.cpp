@@ -36,11 +36,13 @@ struct AnchorIndex {
 
 namespace {
 
+// clang-format off
 constexpr AttrDef kAttributes[] = {
 #define VORL_ATTR(id, enumerator, name, versions, checker) {AttrId(id), name, versions, checker},
 #include "lib/dict/attributes.def"
 #undef VORL_ATTR
 };
+// clang-format on
 static_assert(std::size(kAttributes) == kAttributeCount);
 
 constexpr bool rowsInIdOrder() {
@@ -84,8 +86,9 @@ void withdrawAnchor(AttrState& state, AnchorEntry* entry) {
         AnchorChain chain = found->second;
         index.byName.erase(found);
         // The key lived in this entry's name; the next entry of the chain holds it now.
-        if (entry->nextSameName) index.byName.emplace(entry->nextSameName->anchorName,
-                                                      AnchorChain{entry->nextSameName, chain.last});
+        if (entry->nextSameName)
+            index.byName.emplace(entry->nextSameName->anchorName,
+                                 AnchorChain{entry->nextSameName, chain.last});
     }
 
     if (entry->nextSameNode) entry->nextSameNode->prevSameNode = entry->prevSameNode;
@@ -128,11 +131,13 @@ RepeatAction repeatActionFor(const Document& doc, const AttrValue* first, const 
     if (hasDefId(first, AttrId::Style) && bothValues && getOptionBool(doc, OptionId::JoinStyles))
         return RepeatAction::JoinStyles;
     // repeated-attributes: 0 keeps the first copy, 1 the last.
-    return optionInt(doc, OptionId::RepeatedAttributes) == 1 ? RepeatAction::DropFirst : RepeatAction::DropSecond;
+    return optionInt(doc, OptionId::RepeatedAttributes) == 1 ? RepeatAction::DropFirst
+                                                             : RepeatAction::DropSecond;
 }
 
 bool comparable(const AttrValue* attribute) {
-    return attribute->def != nullptr && attribute->def->id != AttrId::Unknown && !isServerPageBlock(attribute);
+    return attribute->def != nullptr && attribute->def->id != AttrId::Unknown &&
+           !isServerPageBlock(attribute);
 }
 
 // The repair compares every attribute with every later one. Walking that literally
@@ -140,7 +145,7 @@ bool comparable(const AttrValue* attribute) {
 // would stall; the walk below makes the same comparisons in the same order but finds
 // each partner through per-identity position lists.
 class RepeatWalk {
-public:
+  public:
     RepeatWalk(Document& doc, Node* element) : doc_(doc), element_(element) {
         for (AttrValue* a = element->attributes; a; a = a->next) attributes_.push_back(a);
         const int n = int(attributes_.size());
@@ -208,7 +213,7 @@ public:
         relink();
     }
 
-private:
+  private:
     // The next live attribute after `after` with the identity of the one at `first`, or -1.
     int nextPartner(int first, int after) {
         int id = int(attributes_[first]->def->id);
@@ -515,7 +520,8 @@ void registerAnchor(Document& doc, const char* name, Node* element) {
     (state.lastAnchor ? state.lastAnchor->next : state.anchors) = entry;
     state.lastAnchor = entry;
 
-    auto [byName, newName] = index.byName.try_emplace(std::string_view(entry->anchorName), AnchorChain{entry, entry});
+    auto [byName, newName] =
+        index.byName.try_emplace(std::string_view(entry->anchorName), AnchorChain{entry, entry});
     if (!newName) {
         byName->second.last->nextSameName = entry;
         entry->prevSameName = byName->second.last;

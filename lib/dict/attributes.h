@@ -47,7 +47,7 @@ struct AnchorEntry {
 };
 
 struct AttrState {
-    AnchorEntry* anchors = nullptr;      // oldest first
+    AnchorEntry* anchors = nullptr;  // oldest first
     AnchorEntry* lastAnchor = nullptr;
     AnchorIndex* anchorIndex = nullptr;  // anchors by name and by element
 };

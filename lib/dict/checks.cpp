@@ -28,11 +28,13 @@ struct ColorRow {
     const char* code;
 };
 
+// clang-format off
 constexpr ColorRow kColors[] = {
 #define VORL_COLOR(name, code) {name, code},
 #include "lib/dict/colors.def"
 #undef VORL_COLOR
 };
+// clang-format on
 static_assert(std::size(kColors) == 16);
 
 constexpr const char* kVerticalAlignmentValues[] = {"top", "middle", "bottom", "baseline"};
@@ -47,8 +49,8 @@ constexpr const char* kScopeValues[] = {"row", "rowgroup", "col", "colgroup"};
 constexpr const char* kValueTypeValues[] = {"data", "object", "ref"};
 constexpr const char* kScrollingValueValues[] = {"no", "auto", "yes"};
 constexpr const char* kDirectionValues[] = {"rtl", "ltr"};
-constexpr const char* kInputTypeValues[] = {"text",   "password", "checkbox", "radio", "submit",
-                                            "reset",  "file",     "hidden",   "image", "button"};
+constexpr const char* kInputTypeValues[] = {"text",  "password", "checkbox", "radio", "submit",
+                                            "reset", "file",     "hidden",   "image", "button"};
 constexpr const char* kButtonTypeValues[] = {"button", "submit", "reset"};
 constexpr const char* kBulletStyleValues[] = {"disc", "square", "circle"};
 constexpr const char* kNumberingStyleValues[] = {"1", "a", "i"};
@@ -237,7 +239,8 @@ void validateUri(Document& doc, Node* element, AttrValue* attribute) {
         release(attribute->value);
         attribute->value = rebuilt;
     }
-    if (backslashes != 0) reportProblem(doc, element, attribute, fixBackslash ? FixedBackslash : BackslashInUri);
+    if (backslashes != 0)
+        reportProblem(doc, element, attribute, fixBackslash ? FixedBackslash : BackslashInUri);
     if (escapes != 0) {
         reportProblem(doc, element, attribute, fixUri ? EscapedIllegalUri : IllegalUriReference);
         doc.charAdvice |= 0x20;
@@ -371,7 +374,8 @@ void validateColor(Document& doc, Node* element, AttrValue* attribute) {
         hexadecimal = true;
     }
     if (hexadecimal) {
-        const char* name = getOptionBool(doc, OptionId::ReplaceColor) ? colorNameForCode(attribute->value) : nullptr;
+        const char* name =
+            getOptionBool(doc, OptionId::ReplaceColor) ? colorNameForCode(attribute->value) : nullptr;
         if (name != nullptr) {
             replaceString(attribute->value, name);
             lowerString(attribute->value);
@@ -468,7 +472,8 @@ void validateType(Document& doc, Node* element, AttrValue* attribute) {
 void verifyImg(Document& doc, Node* element) {
     const bool hasAlt = findAttribute(element, AttrId::Alt) != nullptr;
     const bool hasSource = findAttribute(element, AttrId::Src) || findAttribute(element, AttrId::Datafld);
-    const bool serverMapOnly = findAttribute(element, AttrId::Ismap) && !findAttribute(element, AttrId::Usemap);
+    const bool serverMapOnly =
+        findAttribute(element, AttrId::Ismap) && !findAttribute(element, AttrId::Usemap);
     verifyAttributes(doc, element);
     if (!hasAlt) {
         if (!accessibilityChecking(doc)) {
@@ -497,7 +502,8 @@ void verifyCaption(Document& doc, Node* element) {
     AttrValue* align = findAttribute(element, AttrId::Align);
     if (align == nullptr || align->value == nullptr) return;
     if (equalIgnoringCase(align->value, "left") || equalIgnoringCase(align->value, "right"))
-        narrowVersions(doc, VersionHtml40Transitional | VersionHtml401Transitional | VersionXhtml10Transitional);
+        narrowVersions(doc,
+                       VersionHtml40Transitional | VersionHtml401Transitional | VersionXhtml10Transitional);
     else if (equalIgnoringCase(align->value, "top") || equalIgnoringCase(align->value, "bottom"))
         narrowVersions(doc, VersionsAllHtml & ~(VersionHtml20 | VersionHtml32));
     else
@@ -540,12 +546,14 @@ void verifyStyle(Document& doc, Node* element) {
     const AttrValue* type = findAttribute(element, AttrId::Type);
     const bool needsType = type == nullptr || type->value == nullptr || type->value[0] == '\0';
     verifyAttributes(doc, element);
-    if (needsType) reportProblem(doc, element, setAttribute(doc, element, "type", "text/css"), InsertingAttribute);
+    if (needsType)
+        reportProblem(doc, element, setAttribute(doc, element, "type", "text/css"), InsertingAttribute);
 }
 
 void verifyLink(Document& doc, Node* element) {
     const AttrValue* rel = findAttribute(element, AttrId::Rel);
-    const bool styleSheet = rel != nullptr && rel->value != nullptr && equalIgnoringCase(rel->value, "stylesheet");
+    const bool styleSheet =
+        rel != nullptr && rel->value != nullptr && equalIgnoringCase(rel->value, "stylesheet");
     const bool hasType = findAttribute(element, AttrId::Type) != nullptr;
     verifyAttributes(doc, element);
     if (styleSheet && !hasType) insertAttribute(doc, element, "type", "text/css");

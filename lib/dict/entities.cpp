@@ -14,14 +14,17 @@ namespace vorl {
 
 namespace {
 
+// clang-format off
 constexpr EntityDef kEntities[] = {
 #define VORL_ENTITY(name, versions, codePoint) {name, versions, codePoint},
 #include "lib/dict/entities.def"
 #undef VORL_ENTITY
     {nullptr, 0, 0},
 };
+// clang-format on
 static_assert(std::size(kEntities) == kEntityCount + 1);
 
+// clang-format off
 constexpr DoctypeDef kDoctypes[] = {
 #define VORL_DOCTYPE(preference, version, displayName, publicId, systemId) \
     {preference, version, displayName, publicId, systemId},
@@ -29,6 +32,7 @@ constexpr DoctypeDef kDoctypes[] = {
 #undef VORL_DOCTYPE
     {0, 0, nullptr, nullptr, nullptr},
 };
+// clang-format on
 static_assert(std::size(kDoctypes) == kDoctypeCount + 1);
 
 constexpr std::uint32_t hashName(std::string_view name) {
@@ -68,7 +72,8 @@ inline bool sameBytes(const char* a, const char* b, std::size_t n) {
 // The length of every name, so that a lookup compares lengths before bytes.
 constexpr auto kEntityNameLengths = [] {
     std::array<std::uint8_t, kEntityCount> lengths{};
-    for (int i = 0; i < kEntityCount; ++i) lengths[i] = std::uint8_t(std::string_view(kEntities[i].name).size());
+    for (int i = 0; i < kEntityCount; ++i)
+        lengths[i] = std::uint8_t(std::string_view(kEntities[i].name).size());
     return lengths;
 }();
 
@@ -177,7 +182,8 @@ const EntityDef* lookupEntity(std::string_view name) {
     std::size_t slot = hashName(name) % kEntitySlots;
     while (std::uint16_t entry = kEntityIndex[slot]) {
         const EntityDef* row = &kEntities[entry - 1];
-        if (kEntityNameLengths[entry - 1] == name.size() && sameBytes(row->name, name.data(), name.size())) return row;
+        if (kEntityNameLengths[entry - 1] == name.size() && sameBytes(row->name, name.data(), name.size()))
+            return row;
         slot = (slot + 1) % kEntitySlots;
     }
     return nullptr;
@@ -195,9 +201,9 @@ EntityReference parseEntityReference(std::string_view text, bool xml) {
 }
 
 const char* entityNameFor(std::uint32_t codePoint, VersionMask versions) {
-    const std::uint16_t* first = std::lower_bound(
-        kCodePointIndex.begin(), kCodePointIndex.end(), codePoint,
-        [](std::uint16_t row, std::uint32_t c) { return kEntities[row].codePoint < c; });
+    const std::uint16_t* first =
+        std::lower_bound(kCodePointIndex.begin(), kCodePointIndex.end(), codePoint,
+                         [](std::uint16_t row, std::uint32_t c) { return kEntities[row].codePoint < c; });
     if (first == kCodePointIndex.end() || kEntities[*first].codePoint != codePoint) return nullptr;
     const EntityDef& row = kEntities[*first];
     return (row.versions & versions) ? row.name : nullptr;

@@ -23,7 +23,7 @@ struct DoctypeDef {
     VersionMask version;       // a single version bit
     const char* displayName;
     const char* publicId;
-    const char* systemId;      // none for HTML 2.0 and 3.2
+    const char* systemId;  // none for HTML 2.0 and 3.2
 };
 inline constexpr int kDoctypeCount = 17;
 

@@ -12,7 +12,8 @@ namespace vorl {
 // always hashed them).
 constexpr std::uint32_t nameHash(const char* name, std::size_t length) {
     std::uint32_t h = 0;
-    for (std::size_t i = 0; i < length; ++i) h = h * 31 + std::uint32_t(std::int32_t(static_cast<signed char>(name[i])));
+    for (std::size_t i = 0; i < length; ++i)
+        h = h * 31 + std::uint32_t(std::int32_t(static_cast<signed char>(name[i])));
     return h;
 }
 

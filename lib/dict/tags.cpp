@@ -3,8 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
-#include <vector>
 #include <iterator>
+#include <vector>
 
 #include "lib/dict/attribute_lists.h"
 #include "lib/dict/name_index.h"
@@ -20,6 +20,7 @@ namespace {
 
 using enum ContentModel;
 
+// clang-format off
 constexpr TagDef kBuiltinTags[] = {
 #define VORL_TAG(id, enumerator, name, versions, model, builder, verifier) \
     {TagId(id), name, versions, attributeListFor(TagId::enumerator), model, BuilderId::builder, \
@@ -27,6 +28,7 @@ constexpr TagDef kBuiltinTags[] = {
 #include "lib/dict/tags.def"
 #undef VORL_TAG
 };
+// clang-format on
 static_assert(std::size(kBuiltinTags) == kBuiltinTagCount);
 
 constexpr bool rowsInIdOrder() {
@@ -142,10 +144,10 @@ struct KindRow {
 
 KindRow kindRow(UserTagKind kind) {
     switch (kind) {
-    case UserTagKind::Empty: return {Empty | NoIndent | Declared, BuilderId::Block};
-    case UserTagKind::Inline: return {Inline | NoIndent | Declared, BuilderId::Inline};
-    case UserTagKind::Block: return {Block | NoIndent | Declared, BuilderId::Block};
-    case UserTagKind::Pre: return {Block | NoIndent | Declared, BuilderId::Pre};
+        case UserTagKind::Empty: return {Empty | NoIndent | Declared, BuilderId::Block};
+        case UserTagKind::Inline: return {Inline | NoIndent | Declared, BuilderId::Inline};
+        case UserTagKind::Block: return {Block | NoIndent | Declared, BuilderId::Block};
+        case UserTagKind::Pre: return {Block | NoIndent | Declared, BuilderId::Pre};
     }
     return {ContentModel::None, BuilderId::None};
 }
@@ -154,6 +156,7 @@ bool isKindValue(int kind) { return kind == 1 || kind == 2 || kind == 4 || kind 
 
 // The routines behind the builder identities, indexed by BuilderId; the parser defines
 // them (lib/parse/parser.h).
+// clang-format off
 constexpr Builder kBuilderFunctions[kBuilderCount] = {
     nullptr,         // None
     buildHtml,       // Html
@@ -177,6 +180,7 @@ constexpr Builder kBuilderFunctions[kBuilderCount] = {
     buildOptGroup,   // OptGroup
     buildFieldText,  // FieldText
 };
+// clang-format on
 
 }  // namespace
 
@@ -287,10 +291,10 @@ void declareTag(Document& doc, UserTagKind kind, const char* name) {
 
 bool isTagOfKind(const TagDef& tag, UserTagKind kind) {
     switch (kind) {
-    case UserTagKind::Empty: return hasAny(tag.model, Empty);
-    case UserTagKind::Inline: return hasAny(tag.model, Inline);
-    case UserTagKind::Block: return hasAny(tag.model, Block) && tag.builder == BuilderId::Block;
-    case UserTagKind::Pre: return hasAny(tag.model, Block) && tag.builder == BuilderId::Pre;
+        case UserTagKind::Empty: return hasAny(tag.model, Empty);
+        case UserTagKind::Inline: return hasAny(tag.model, Inline);
+        case UserTagKind::Block: return hasAny(tag.model, Block) && tag.builder == BuilderId::Block;
+        case UserTagKind::Pre: return hasAny(tag.model, Block) && tag.builder == BuilderId::Pre;
     }
     return false;
 }

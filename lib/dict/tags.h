@@ -25,6 +25,7 @@ inline constexpr int kBuiltinTagCount = 119;
 
 // What an element may contain and where it may stand; the parser, the cleaning passes
 // and the printer decide by these bits.
+// clang-format off
 enum class ContentModel : std::uint32_t {
     None          = 0,
     Empty         = 0x1,       // never has content
@@ -50,6 +51,7 @@ enum class ContentModel : std::uint32_t {
     Declared      = 0x100000,  // declared through configuration
     OptionalStart = 0x200000,  // the start tag may be left out
 };
+// clang-format on
 
 constexpr ContentModel operator|(ContentModel a, ContentModel b) {
     return ContentModel(std::uint32_t(a) | std::uint32_t(b));
@@ -67,15 +69,44 @@ constexpr bool hasAny(ContentModel m, ContentModel bits) { return (m & bits) != 
 // The content builders, by identity. The parser supplies the routines behind them
 // (see builderFunction).
 enum class BuilderId : std::uint8_t {
-    None, Html, Head, Title, Body, FrameSet, NoFrames, Inline, Block, Empty, Pre, RawText,
-    List, DefList, Table, RowGroup, Row, ColGroup, Select, OptGroup, FieldText
+    None,
+    Html,
+    Head,
+    Title,
+    Body,
+    FrameSet,
+    NoFrames,
+    Inline,
+    Block,
+    Empty,
+    Pre,
+    RawText,
+    List,
+    DefList,
+    Table,
+    RowGroup,
+    Row,
+    ColGroup,
+    Select,
+    OptGroup,
+    FieldText
 };
 inline constexpr int kBuilderCount = 21;
 
 // The element verifiers, by identity; None means the default attribute check.
 // The routines behind them are dispatched by runVerifier (lib/dict/checks).
 enum class VerifierId : std::uint8_t {
-    None, Area, Caption, Form, Html, Img, Link, Meta, Script, Style, Table
+    None,
+    Area,
+    Caption,
+    Form,
+    Html,
+    Img,
+    Link,
+    Meta,
+    Script,
+    Style,
+    Table
 };
 inline constexpr int kVerifierCount = 11;
 
@@ -90,13 +121,13 @@ struct AttrVersion {
 
 struct TagDef {
     TagId id;
-    const char* name;                        // none for the XML entry
+    const char* name;  // none for the XML entry
     VersionMask versions;
-    const AttrVersion* attributeVersions;    // none for proprietary, declared and XML entries
+    const AttrVersion* attributeVersions;  // none for proprietary, declared and XML entries
     ContentModel model;
     BuilderId builder;
     VerifierId verifier;
-    TagDef* nextDeclared;                    // the declared-tag list; null in built-in rows
+    TagDef* nextDeclared;  // the declared-tag list; null in built-in rows
 };
 
 // True when the tag is known and its model has any of the given bits.

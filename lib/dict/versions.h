@@ -9,6 +9,7 @@ namespace vorl {
 
 using VersionMask = std::uint32_t;
 
+// clang-format off
 inline constexpr VersionMask VersionHtml20              = 0x00001;
 inline constexpr VersionMask VersionHtml32              = 0x00002;
 inline constexpr VersionMask VersionHtml40Strict        = 0x00004;
@@ -40,6 +41,7 @@ inline constexpr VersionMask VersionsFrameset    = 0x0490;  // the three Framese
 inline constexpr VersionMask VersionsLoose       = 0x06DB;  // 2.0, 3.2, every Transitional and Frameset
 inline constexpr VersionMask VersionsProprietary = 0xE000;  // the three extension bits
 inline constexpr VersionMask VersionsAllHtml     = 0xFFFF;  // where the running mask of a parse starts
+// clang-format on
 
 static_assert((VersionsAllW3c | VersionsProprietary) == VersionsAllHtml);
 static_assert((VersionsFromHtml40 & VersionsXhtml) == VersionsXhtml);

@@ -63,8 +63,7 @@ void panicIfTreeBroken(const Document& doc) {
 std::string resolveTarget(const char* path) {
     char resolved[PATH_MAX];
     struct stat st;
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, resolved) != nullptr)
-        return resolved;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, resolved) != nullptr) return resolved;
     return path;
 }
 
@@ -173,7 +172,8 @@ std::FILE* openErrorFile(Document& doc, const char* path) {
     }
     if (doc.diagnosticOutput != nullptr) flushOutputStream(*doc.diagnosticOutput);
     releaseOutputStream(doc.diagnosticOutput);
-    doc.diagnosticOutput = newFileOutputStream(file, optionEncoding(doc, OptionId::OutputEncoding), optionNewline(doc));
+    doc.diagnosticOutput =
+        newFileOutputStream(file, optionEncoding(doc, OptionId::OutputEncoding), optionNewline(doc));
     return file;
 }
 
@@ -311,7 +311,8 @@ int repairTree(Document& doc) {
         }
         if (getOptionBool(doc, OptionId::VorlMark)) addGeneratorMeta(doc);
     }
-    if (getOptionBool(doc, OptionId::OutputXml) && getOptionBool(doc, OptionId::AddXmlDecl)) ensureXmlDeclaration(doc);
+    if (getOptionBool(doc, OptionId::OutputXml) && getOptionBool(doc, OptionId::AddXmlDecl))
+        ensureXmlDeclaration(doc);
     return currentStatus(doc);
 }
 
@@ -357,7 +358,8 @@ int writeOutputStream(Document& doc, OutputStream& output) {
 }
 
 int writeDocumentFile(Document& doc, const char* path) {
-    if (doc.errorCount > 0 && getOptionBool(doc, OptionId::WriteBack) && !getOptionBool(doc, OptionId::ForceOutput))
+    if (doc.errorCount > 0 && getOptionBool(doc, OptionId::WriteBack) &&
+        !getOptionBool(doc, OptionId::ForceOutput))
         return currentStatus(doc);
 
     SafeOutputFile target;

@@ -70,7 +70,7 @@ void release(void* block) { std::free(block); }
 namespace {
 
 constexpr std::size_t kWord = sizeof(std::uint64_t);
-constexpr std::size_t kLargestSmall = 120;                   // payload bytes
+constexpr std::size_t kLargestSmall = 120;                      // payload bytes
 constexpr std::size_t kClassCount = kLargestSmall / kWord + 1;  // class c: c words of payload
 constexpr std::size_t kSlabBytes = 64 * 1024;
 constexpr std::size_t kLargeHeader = 16;

@@ -9,12 +9,14 @@ namespace vorl {
 
 namespace {
 
+// clang-format off
 constexpr OptionDef kOptions[] = {
 #define VORL_OPTION(id, enumerator, category, name, type, dflt, parser, pick) \
     {OptionId::enumerator, OptionCategory::category, name, OptionType::type, dflt, OptionParser::parser, PickList::pick, nullptr},
 #include "lib/document/options.def"
 #undef VORL_OPTION
 };
+// clang-format on
 static_assert(std::size(kOptions) == kOptionCount);
 
 constexpr bool idsArePositions() {
@@ -29,6 +31,7 @@ static_assert(idsArePositions(), "every option row's id must equal its position"
 constexpr const char* kBooleanWords[] = {"no", "yes"};
 constexpr const char* kAutoBooleanWords[] = {"no", "yes", "auto"};
 constexpr const char* kRepeatedAttributesWords[] = {"keep-first", "keep-last"};
+// clang-format off
 constexpr const char* kAccessibilityWords[] = {
     "0 (Vorl Classic)", "1 (Priority 1 Checks)", "2 (Priority 2 Checks)", "3 (Priority 3 Checks)"};
 constexpr const char* kEncodingWords[] = {
@@ -41,6 +44,7 @@ struct PickWords {
     const char* const* words;
     int count;
 };
+// clang-format on
 
 template <std::size_t N>
 constexpr PickWords pick(const char* const (&words)[N]) {
@@ -48,6 +52,7 @@ constexpr PickWords pick(const char* const (&words)[N]) {
 }
 
 // Indexed by PickList, in its order.
+// clang-format off
 constexpr PickWords kPickLists[] = {
     {nullptr, 0},                     // None
     pick(kBooleanWords),              // Boolean
@@ -58,6 +63,7 @@ constexpr PickWords kPickLists[] = {
     pick(kNewlineWords),              // Newline
     pick(kDoctypeWords),              // Doctype
 };
+// clang-format on
 static_assert(std::size(kPickLists) == static_cast<std::size_t>(PickList::Doctype) + 1);
 
 // The pick iterator is limited to 15 positions, so no list may be longer.
@@ -85,7 +91,7 @@ struct OptionDoc {
 constexpr std::array<OptionDoc, kOptionCount> buildDocs() {
     std::array<OptionDoc, kOptionCount> docs{};
     using enum OptionId;
-#define VORL_OPTION_DOC(enumerator, seeAlsoList, text)                       \
+#define VORL_OPTION_DOC(enumerator, seeAlsoList, text) \
     docs[static_cast<int>(enumerator)] = OptionDoc{text, {VORL_UNPAREN seeAlsoList}};
 #include "lib/document/option_docs.def"
 #undef VORL_OPTION_DOC

@@ -38,7 +38,9 @@ constexpr std::uint64_t kMaxIntegerValue = 2147483647;
 inline int idOf(OptionId id) { return static_cast<int>(id); }
 inline bool validId(OptionId id) { return idOf(id) >= 0 && idOf(id) < kOptionCount; }
 
-inline void setNumber(Document& doc, OptionId id, std::uint64_t value) { doc.optionValues[idOf(id)].number = value; }
+inline void setNumber(Document& doc, OptionId id, std::uint64_t value) {
+    doc.optionValues[idOf(id)].number = value;
+}
 inline std::uint64_t number(const Document& doc, OptionId id) { return doc.optionValues[idOf(id)].number; }
 
 // Option texts are byte strings, one byte per character read. The ascii reader hands
@@ -58,7 +60,9 @@ int advance(Document& doc) {
     return doc.configChar;
 }
 
-inline bool isBlank(int c) { return c >= 0 && isWhite(static_cast<std::uint32_t>(c)) && !isNewline(static_cast<std::uint32_t>(c)); }
+inline bool isBlank(int c) {
+    return c >= 0 && isWhite(static_cast<std::uint32_t>(c)) && !isNewline(static_cast<std::uint32_t>(c));
+}
 inline bool isWhiteChar(int c) { return c >= 0 && isWhite(static_cast<std::uint32_t>(c)); }
 inline bool isLineBreak(int c) { return c >= 0 && isNewline(static_cast<std::uint32_t>(c)); }
 
@@ -122,9 +126,18 @@ int parseInteger(Document& doc, const OptionDef& row) {
 // No 0, yes 1, auto 2 (only where `withAuto`), or -1; only the first character counts.
 int booleanWord(int c, bool withAuto) {
     switch (c) {
-        case '0': case 'F': case 'N': case 'f': case 'n': return No;
-        case '1': case 'T': case 'Y': case 't': case 'y': return Yes;
-        case 'A': case 'a': return withAuto ? Auto : -1;
+        case '0':
+        case 'F':
+        case 'N':
+        case 'f':
+        case 'n': return No;
+        case '1':
+        case 'T':
+        case 'Y':
+        case 't':
+        case 'y': return Yes;
+        case 'A':
+        case 'a': return withAuto ? Auto : -1;
         default: return -1;
     }
 }
@@ -206,7 +219,8 @@ void readStringValue(Document& doc, char* buffer) {
     }
     std::size_t n = 0;
     bool leading = true;
-    for (int c = doc.configChar; c != kEnd && !isLineBreak(c) && (quote == 0 || c != quote); c = advance(doc)) {
+    for (int c = doc.configChar; c != kEnd && !isLineBreak(c) && (quote == 0 || c != quote);
+         c = advance(doc)) {
         if (isWhiteChar(c)) {
             if (leading) continue;
             c = ' ';
@@ -244,7 +258,8 @@ int parseDoctype(Document& doc, const OptionDef& row) {
         mode = DoctypeAuto;
     else if (compareStringsIgnoreCase(word, "strict") == 0)
         mode = DoctypeStrict;
-    else if (compareStringsIgnoreCase(word, "loose") == 0 || compareStringsIgnoreCase(word, "transitional") == 0)
+    else if (compareStringsIgnoreCase(word, "loose") == 0 ||
+             compareStringsIgnoreCase(word, "transitional") == 0)
         mode = DoctypeLoose;
     if (mode < 0) return malformed(doc, row);
     setNumber(doc, OptionId::DoctypeMode, static_cast<std::uint64_t>(mode));
@@ -338,7 +353,8 @@ int parseTagNames(Document& doc, const OptionDef& row) {
             }
         } else {
             std::size_t n = 0;
-            while (n < kMaxWord && doc.configChar != kEnd && !isWhiteChar(doc.configChar) && doc.configChar != ',') {
+            while (n < kMaxWord && doc.configChar != kEnd && !isWhiteChar(doc.configChar) &&
+                   doc.configChar != ',') {
                 name[n++] = byteOf(doc.configChar);
                 advance(doc);
             }
@@ -432,11 +448,15 @@ void copyValues(OptionValue* to, const OptionValue* from) {
 
 // --- Plain access --------------------------------------------------------------------
 
-OptionValue getOption(const Document& doc, OptionId id) { return validId(id) ? doc.optionValues[idOf(id)] : OptionValue{}; }
+OptionValue getOption(const Document& doc, OptionId id) {
+    return validId(id) ? doc.optionValues[idOf(id)] : OptionValue{};
+}
 
 std::uint64_t optionInt(const Document& doc, OptionId id) { return validId(id) ? number(doc, id) : 0; }
 
-const char* optionText(const Document& doc, OptionId id) { return validId(id) ? doc.optionValues[idOf(id)].text : nullptr; }
+const char* optionText(const Document& doc, OptionId id) {
+    return validId(id) ? doc.optionValues[idOf(id)].text : nullptr;
+}
 
 bool getOptionBool(const Document& doc, OptionId id) { return validId(id) && number(doc, id) != 0; }
 
@@ -587,7 +607,8 @@ void saveOptionValues(Document& doc) {
 void restoreOptionValues(Document& doc) {
     copyValues(doc.optionValues, doc.optionSnapshot);
     dropDeclaredTags(doc, 0);
-    for (OptionId id : {OptionId::NewInlineTags, OptionId::NewBlocklevelTags, OptionId::NewEmptyTags, OptionId::NewPreTags}) {
+    for (OptionId id : {OptionId::NewInlineTags, OptionId::NewBlocklevelTags, OptionId::NewEmptyTags,
+                        OptionId::NewPreTags}) {
         const char* text = optionText(doc, id);
         if (text != nullptr) setOptionFromText(doc, id, text);
     }

@@ -18,14 +18,39 @@ inline constexpr int kOptionCount = 84;
 enum class OptionCategory : int { Markup = 0, Diagnostics = 1, Print = 2, Encoding = 3, Misc = 4 };
 enum class OptionType : int { String = 0, Integer = 1, Boolean = 2 };
 enum class OptionParser : int {
-    None, Integer, Boolean, AutoBoolean, Newline, Word, CssPrefix, String, Doctype,
-    RepeatedAttributes, Encoding, TagNames
+    None,
+    Integer,
+    Boolean,
+    AutoBoolean,
+    Newline,
+    Word,
+    CssPrefix,
+    String,
+    Doctype,
+    RepeatedAttributes,
+    Encoding,
+    TagNames
 };
-enum class PickList : int { None, Boolean, AutoBoolean, RepeatedAttributes, Accessibility, Encodings, Newline, Doctype };
+enum class PickList : int {
+    None,
+    Boolean,
+    AutoBoolean,
+    RepeatedAttributes,
+    Accessibility,
+    Encodings,
+    Newline,
+    Doctype
+};
 
 // Values of the pick-list options that code tests by name.
 enum AutoBool : int { No = 0, Yes = 1, Auto = 2 };
-enum DoctypeMode : int { DoctypeOmit = 0, DoctypeAuto = 1, DoctypeStrict = 2, DoctypeLoose = 3, DoctypeUser = 4 };
+enum DoctypeMode : int {
+    DoctypeOmit = 0,
+    DoctypeAuto = 1,
+    DoctypeStrict = 2,
+    DoctypeLoose = 3,
+    DoctypeUser = 4
+};
 enum NewlineMode : int { NewlineLf = 0, NewlineCrlf = 1, NewlineCr = 2 };
 
 struct OptionDef {

@@ -8,9 +8,7 @@ namespace vorl {
 
 // --- ByteBuffer --------------------------------------------------------------
 
-void initByteBuffer(ByteBuffer& buffer) {
-    buffer = ByteBuffer{};
-}
+void initByteBuffer(ByteBuffer& buffer) { buffer = ByteBuffer{}; }
 
 void initByteBufferOver(ByteBuffer& buffer, const void* data, std::uint32_t length) {
     buffer.bytes = static_cast<unsigned char*>(const_cast<void*>(data));
@@ -50,9 +48,7 @@ void releaseByteBuffer(ByteBuffer& buffer) {
     buffer = ByteBuffer{};
 }
 
-void clearByteBuffer(ByteBuffer& buffer) {
-    buffer = ByteBuffer{};
-}
+void clearByteBuffer(ByteBuffer& buffer) { buffer = ByteBuffer{}; }
 
 // --- FileSource ----------------------------------------------------------------
 
@@ -145,9 +141,7 @@ ByteSource newBufferSource(ByteBuffer& buffer) {
     return source;
 }
 
-void freeBufferSource(ByteSource& source) {
-    source = ByteSource{};
-}
+void freeBufferSource(ByteSource& source) { source = ByteSource{}; }
 
 // --- Sinks ------------------------------------------------------------------------
 
@@ -236,8 +230,6 @@ ByteSink newBufferSink(ByteBuffer& buffer) {
     return sink;
 }
 
-bool isBufferSink(const ByteSink& sink) {
-    return sink.emitByte == bufferEmitByte;
-}
+bool isBufferSink(const ByteSink& sink) { return sink.emitByte == bufferEmitByte; }
 
 }  // namespace vorl

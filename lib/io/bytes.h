@@ -58,16 +58,12 @@ ByteSource newFileSource(std::FILE* file);
 // second free does nothing.
 void freeFileSource(ByteSource& source, bool closeFile);
 int fileSourceNextByte(void* state);
-inline bool isFileSource(const ByteSource& source) {
-    return source.nextByte == fileSourceNextByte;
-}
+inline bool isFileSource(const ByteSource& source) { return source.nextByte == fileSourceNextByte; }
 // A source over a caller-owned buffer, which is neither copied nor freed.
 ByteSource newBufferSource(ByteBuffer& buffer);
 void freeBufferSource(ByteSource& source);
 int bufferSourceNextByte(void* state);
-inline bool isBufferSource(const ByteSource& source) {
-    return source.nextByte == bufferSourceNextByte;
-}
+inline bool isBufferSource(const ByteSource& source) { return source.nextByte == bufferSourceNextByte; }
 
 // Writes `count` bytes to the sink, as `emitByte` for each would; a file sink or a buffer
 // sink takes them in one copy.

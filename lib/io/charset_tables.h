@@ -10,27 +10,33 @@
 namespace vorl::charset_tables {
 
 // Bytes 128-159 (0 where Windows-1252 has no character).
+// clang-format off
 inline constexpr Char kWin1252[] = {
 #define VORL_WIN1252(byte, unicode) unicode,
 #include "lib/io/win1252.def"
 #undef VORL_WIN1252
 };
+// clang-format on
 static_assert(std::size(kWin1252) == 32);
 
 // Bytes 128-255.
+// clang-format off
 inline constexpr Char kMacRoman[] = {
 #define VORL_MAC_ROMAN(byte, unicode) unicode,
 #include "lib/io/mac_roman.def"
 #undef VORL_MAC_ROMAN
 };
+// clang-format on
 static_assert(std::size(kMacRoman) == 128);
 
 // Bytes 128-255.
+// clang-format off
 inline constexpr Char kIbm858[] = {
 #define VORL_IBM858(byte, unicode) unicode,
 #include "lib/io/ibm858.def"
 #undef VORL_IBM858
 };
+// clang-format on
 static_assert(std::size(kIbm858) == 128);
 
 struct ByteChar {
@@ -39,11 +45,13 @@ struct ByteChar {
 };
 
 // The eight bytes where ISO 8859-15 differs from ISO 8859-1.
+// clang-format off
 inline constexpr ByteChar kLatin0[] = {
 #define VORL_LATIN0(byte, unicode) {byte, unicode},
 #include "lib/io/latin0.def"
 #undef VORL_LATIN0
 };
+// clang-format on
 static_assert(std::size(kLatin0) == 8);
 
 // Each row's byte must be its position, so the tables can be indexed by byte.
@@ -65,15 +73,9 @@ constexpr bool rowsInByteOrder() {
 }
 static_assert(rowsInByteOrder());
 
-constexpr Char win1252Of(Char code) {
-    return code >= 0x80 && code <= 0x9F ? kWin1252[code - 0x80] : code;
-}
-constexpr Char macRomanOf(Char code) {
-    return code >= 0x80 && code <= 0xFF ? kMacRoman[code - 0x80] : code;
-}
-constexpr Char ibm858Of(Char code) {
-    return code >= 0x80 && code <= 0xFF ? kIbm858[code - 0x80] : code;
-}
+constexpr Char win1252Of(Char code) { return code >= 0x80 && code <= 0x9F ? kWin1252[code - 0x80] : code; }
+constexpr Char macRomanOf(Char code) { return code >= 0x80 && code <= 0xFF ? kMacRoman[code - 0x80] : code; }
+constexpr Char ibm858Of(Char code) { return code >= 0x80 && code <= 0xFF ? kIbm858[code - 0x80] : code; }
 constexpr Char latin0Of(Char code) {
     if (code >= 0xA4 && code <= 0xBE)
         for (const ByteChar& row : kLatin0)

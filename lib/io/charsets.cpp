@@ -19,11 +19,13 @@ struct EncodingName {
     const char* optionName;
 };
 
+// clang-format off
 constexpr EncodingName kEncodingNames[] = {
 #define VORL_ENCODING_NAME(value, charset, option) {static_cast<CharEncoding>(value), charset, option},
 #include "lib/io/encoding_names.def"
 #undef VORL_ENCODING_NAME
 };
+// clang-format on
 static_assert(std::size(kEncodingNames) == kEncodingCount);
 
 // The reverse of a byte table, sorted by character, so output finds a byte by binary
@@ -74,34 +76,18 @@ int findByte(const std::array<ByteChar, N>& rows, Char c) {
 // The UTF-8 rows: for each length, the smallest code point that needs it.
 constexpr Char kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
 
-inline bool isContinuation(int byte) {
-    return (byte & 0xC0) == 0x80;
-}
+inline bool isContinuation(int byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
-Char win1252ToUnicode(Char code) {
-    return win1252Of(code);
-}
-Char macRomanToUnicode(Char code) {
-    return macRomanOf(code);
-}
-Char ibm858ToUnicode(Char code) {
-    return ibm858Of(code);
-}
-Char latin0ToUnicode(Char code) {
-    return latin0Of(code);
-}
+Char win1252ToUnicode(Char code) { return win1252Of(code); }
+Char macRomanToUnicode(Char code) { return macRomanOf(code); }
+Char ibm858ToUnicode(Char code) { return ibm858Of(code); }
+Char latin0ToUnicode(Char code) { return latin0Of(code); }
 
-int unicodeToWin1252(Char c) {
-    return findByte(kWin1252Reverse, c);
-}
-int unicodeToMacRoman(Char c) {
-    return findByte(kMacRomanReverse, c);
-}
-int unicodeToIbm858(Char c) {
-    return findByte(kIbm858Reverse, c);
-}
+int unicodeToWin1252(Char c) { return findByte(kWin1252Reverse, c); }
+int unicodeToMacRoman(Char c) { return findByte(kMacRomanReverse, c); }
+int unicodeToIbm858(Char c) { return findByte(kIbm858Reverse, c); }
 
 int unicodeToLatin0(Char c) {
     if (c < 0x152) return -1;  // every character of the eight rows lies above this

@@ -62,8 +62,8 @@ constexpr std::int32_t iso2022StateAfter(std::int32_t state, std::uint32_t c) {
         default: return state;
     }
 }
-const char* optionNameFor(CharEncoding encoding);   // null for values outside 0..13
-int encodingForOptionName(const char* name);        // -1 when not a name of the table
+const char* optionNameFor(CharEncoding encoding);  // null for values outside 0..13
+int encodingForOptionName(const char* name);       // -1 when not a name of the table
 
 // Decodes the UTF-8 sequence that `first` starts. Following bytes come from `bytes` when
 // given (a NUL or non-continuation byte stops), else from `source` (a stopping byte is
@@ -84,24 +84,16 @@ bool encodeUtf8(Char c, unsigned char* buffer, ByteSink* sink, int& count);
 // Writes the sequence (EF BF BD when the encoder refuses) and returns the end position.
 unsigned char* encodeUtf8ToBuffer(unsigned char* buffer, Char c);
 
-inline bool isValidCodePoint(Char c) {
-    return c < 0x110000;
-}
-inline bool isHighSurrogate(Char c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-inline bool isLowSurrogate(Char c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
+inline bool isValidCodePoint(Char c) { return c < 0x110000; }
+inline bool isHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool isLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
 inline Char combineSurrogates(Char low, Char high) {
     return (high - 0xD800) * 1024 + (low - 0xDC00) + 0x10000;
 }
 inline bool isValidSupplementary(Char c) {
     return c >= 0x10000 && (c & 0xFFFF) != 0xFFFE && (c & 0xFFFF) != 0xFFFF;
 }
-inline bool needsSurrogates(Char c) {
-    return c > 0xFFFF;
-}
+inline bool needsSurrogates(Char c) { return c > 0xFFFF; }
 bool splitSurrogates(Char c, Char& high, Char& low);
 
 }  // namespace vorl

@@ -44,13 +44,9 @@ void reportProblem(const InputStream& stream, MessageCode code, Char charCode, b
     if (stream.document != nullptr) reportCharacterProblem(*stream.document, code, charCode, discarded);
 }
 
-int nextByte(InputStream& stream) {
-    return stream.source.nextByte(stream.source.sourceState);
-}
+int nextByte(InputStream& stream) { return stream.source.nextByte(stream.source.sourceState); }
 
-bool sourceExhausted(InputStream& stream) {
-    return stream.source.isExhausted(stream.source.sourceState);
-}
+bool sourceExhausted(InputStream& stream) { return stream.source.isExhausted(stream.source.sourceState); }
 
 // For each byte, the character it is when it stands alone, needs no report and takes
 // one column: printable ASCII in every encoding whose bytes below 128 are ASCII, and the
@@ -63,32 +59,19 @@ constexpr FastMap fastMapFor(CharEncoding encoding) {
     for (Char b = 128; b < 256; ++b) {
         Char c = 0;
         switch (encoding) {
-            case CharEncoding::Raw:
-                c = b;
-                break;
+            case CharEncoding::Raw: c = b; break;
             case CharEncoding::Ascii:
-            case CharEncoding::Latin1:
-                c = b >= 160 ? b : 0;
-                break;
-            case CharEncoding::Latin0:
-                c = b >= 160 ? charset_tables::latin0Of(b) : 0;
-                break;
+            case CharEncoding::Latin1: c = b >= 160 ? b : 0; break;
+            case CharEncoding::Latin0: c = b >= 160 ? charset_tables::latin0Of(b) : 0; break;
             case CharEncoding::Win1252:
                 // Bytes 128-159 take the full steps even where Windows-1252 has their
                 // character: replacing them moves the scanner's position first.
                 c = b >= 160 ? b : 0;
                 break;
-            case CharEncoding::Mac:
-                c = charset_tables::macRomanOf(b);
-                break;
-            case CharEncoding::Ibm858:
-                c = charset_tables::ibm858Of(b);
-                break;
-            case CharEncoding::ShiftJis:
-                c = b >= 161 && b <= 223 ? b : 0;
-                break;
-            default:
-                break;  // UTF-8 and Big5 sequences, and what needs a repair
+            case CharEncoding::Mac: c = charset_tables::macRomanOf(b); break;
+            case CharEncoding::Ibm858: c = charset_tables::ibm858Of(b); break;
+            case CharEncoding::ShiftJis: c = b >= 161 && b <= 223 ? b : 0; break;
+            default: break;  // UTF-8 and Big5 sequences, and what needs a repair
         }
         map[b] = c;
     }
@@ -105,6 +88,7 @@ constexpr bool deliversNoWindowsRange(CharEncoding encoding) {
     return true;
 }
 
+// clang-format off
 constexpr FastMap kFastMaps[] = {
     fastMapFor(CharEncoding::Raw),
     fastMapFor(CharEncoding::Ascii),
@@ -121,6 +105,7 @@ constexpr FastMap kFastMaps[] = {
     fastMapFor(CharEncoding::Big5),
     fastMapFor(CharEncoding::ShiftJis),
 };
+// clang-format on
 static_assert(std::size(kFastMaps) == kEncodingCount);
 static_assert(deliversNoWindowsRange(CharEncoding::Ascii) && deliversNoWindowsRange(CharEncoding::Latin0) &&
               deliversNoWindowsRange(CharEncoding::Latin1) && deliversNoWindowsRange(CharEncoding::Win1252) &&
@@ -181,9 +166,7 @@ Char readCommonFromWindow(InputStream& stream) {
     Char c = 0;
     int length = 0;
     switch (stream.encoding) {
-        case CharEncoding::Utf8:
-            c = windowUtf8Sequence(p, stream.fastEnd, length);
-            break;
+        case CharEncoding::Utf8: c = windowUtf8Sequence(p, stream.fastEnd, length); break;
         case CharEncoding::Big5:
         case CharEncoding::ShiftJis:  // its single-byte katakana are in the map
             if (stream.fastEnd - p >= 2) {
@@ -191,8 +174,7 @@ Char readCommonFromWindow(InputStream& stream) {
                 length = 2;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     if (c == 0) return EndOfInput;
     stream.fastNext = p + length;
@@ -331,8 +313,7 @@ Char readRawChar(InputStream& stream) {
             if (t < 0) return EndOfInput;
             return static_cast<Char>(256 * c + t);
         }
-        default:
-            return static_cast<Char>(c);
+        default: return static_cast<Char>(c);
     }
 }
 
@@ -397,9 +378,7 @@ Char readCharFully(InputStream& stream) {
             case CharEncoding::Utf8:
             case CharEncoding::Iso2022:
             case CharEncoding::Big5:
-            case CharEncoding::ShiftJis:
-                ++stream.column;
-                return c;
+            case CharEncoding::ShiftJis: ++stream.column; return c;
             case CharEncoding::Utf16le:
             case CharEncoding::Utf16be:
             case CharEncoding::Utf16:
@@ -414,17 +393,10 @@ Char readCharFully(InputStream& stream) {
                     c = combined;
                 }
                 break;
-            case CharEncoding::Latin0:
-                c = latin0ToUnicode(c);
-                break;
-            case CharEncoding::Mac:
-                c = macRomanToUnicode(c);
-                break;
-            case CharEncoding::Ibm858:
-                c = ibm858ToUnicode(c);
-                break;
-            default:
-                break;
+            case CharEncoding::Latin0: c = latin0ToUnicode(c); break;
+            case CharEncoding::Mac: c = macRomanToUnicode(c); break;
+            case CharEncoding::Ibm858: c = ibm858ToUnicode(c); break;
+            default: break;
         }
 
         if (c >= 128 && c <= 159) {

@@ -80,7 +80,9 @@ bool isInputEnd(InputStream& stream);
 inline Char windowUtf8Sequence(const unsigned char* p, const unsigned char* end, int& length) {
     const unsigned char b = p[0];
     const std::ptrdiff_t room = end - p;
-    auto continuation = [](unsigned char c, unsigned char low, unsigned char high) { return c >= low && c <= high; };
+    auto continuation = [](unsigned char c, unsigned char low, unsigned char high) {
+        return c >= low && c <= high;
+    };
     if (b >= 0xC2 && b <= 0xDF) {
         if (room < 2 || !continuation(p[1], 0x80, 0xBF)) return 0;
         length = 2;
@@ -107,8 +109,8 @@ inline Char windowUtf8Sequence(const unsigned char* p, const unsigned char* end,
 
 // Records that the bytes up to `to` were taken: the stream's next character is then at
 // `line` and `column`, and `lastColumn` is the column before the last character taken.
-inline void advanceWindow(InputStream& stream, const unsigned char* to, std::int32_t line, std::int32_t column,
-                          std::int32_t lastColumn) {
+inline void advanceWindow(InputStream& stream, const unsigned char* to, std::int32_t line,
+                          std::int32_t column, std::int32_t lastColumn) {
     stream.fastNext = to;
     stream.line = line;
     stream.column = column;

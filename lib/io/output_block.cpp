@@ -25,10 +25,8 @@ bool writesAsciiAsItself(CharEncoding encoding) {
         case CharEncoding::Utf16le:
         case CharEncoding::Utf16be:
         case CharEncoding::Utf16:
-        case CharEncoding::Iso2022:
-            return false;
-        default:
-            return true;
+        case CharEncoding::Iso2022: return false;
+        default: return true;
     }
 }
 
@@ -42,8 +40,9 @@ inline bool plainBlock(const Char* chars, __m128i& bytes) {
     const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1);
     const __m128i c = _mm_loadu_si128(from + 2), d = _mm_loadu_si128(from + 3);
     const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
-    const __m128i feeds = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(a, lineFeed), _mm_cmpeq_epi32(b, lineFeed)),
-                                       _mm_or_si128(_mm_cmpeq_epi32(c, lineFeed), _mm_cmpeq_epi32(d, lineFeed)));
+    const __m128i feeds =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(a, lineFeed), _mm_cmpeq_epi32(b, lineFeed)),
+                     _mm_or_si128(_mm_cmpeq_epi32(c, lineFeed), _mm_cmpeq_epi32(d, lineFeed)));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, high), _mm_setzero_si128())) != 0xFFFF ||
         _mm_movemask_epi8(feeds) != 0)
         return false;

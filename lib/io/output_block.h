@@ -16,7 +16,7 @@ namespace vorl {
 // writeChar, and when it goes out of scope. Nothing else may write to the stream while
 // an OutputBlock on it is alive.
 class OutputBlock {
-public:
+  public:
     explicit OutputBlock(OutputStream& stream);
     OutputBlock(const OutputBlock&) = delete;
     OutputBlock& operator=(const OutputBlock&) = delete;
@@ -30,7 +30,7 @@ public:
     // Gives the bytes gathered so far to the sink.
     void handOver();
 
-private:
+  private:
     static constexpr std::size_t kSize = 1024;
     OutputStream& stream_;
     bool asciiAsItself_;  // every character below 128 is the one byte of its value

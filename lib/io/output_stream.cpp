@@ -50,13 +50,9 @@ void encodeIso2022(OutputStream& stream, Char c) {
     emit(stream, inRun ? c & ~Char{0x80} : c);
 }
 
-bool isStandardFile(std::FILE* file) {
-    return file == stdin || file == stdout || file == stderr;
-}
+bool isStandardFile(std::FILE* file) { return file == stdin || file == stdout || file == stderr; }
 
-void flushStandardErrorAtExit() {
-    flushOutputStream(gStandardError);
-}
+void flushStandardErrorAtExit() { flushOutputStream(gStandardError); }
 
 }  // namespace
 
@@ -101,9 +97,7 @@ OutputStream* standardErrorStream() {
     return &gStandardError;
 }
 
-void flushOutputStream(OutputStream& stream) {
-    flushFileSink(stream.sink);
-}
+void flushOutputStream(OutputStream& stream) { flushFileSink(stream.sink); }
 
 void holdOutput(OutputStream& stream) {
     if (gHeld == &stream) return;
@@ -132,9 +126,7 @@ void writeChar(Char c, OutputStream& stream) {
     switch (stream.encoding) {
         case CharEncoding::Raw:
         case CharEncoding::Ascii:
-        case CharEncoding::Latin1:
-            emit(stream, c);
-            return;
+        case CharEncoding::Latin1: emit(stream, c); return;
         case CharEncoding::Latin0: {
             int byte = unicodeToLatin0(c);
             emit(stream, byte >= 0 ? static_cast<Char>(byte) : c);
@@ -175,17 +167,13 @@ void writeChar(Char c, OutputStream& stream) {
         }
         case CharEncoding::Utf16le:
         case CharEncoding::Utf16be:
-        case CharEncoding::Utf16:
-            encodeUtf16(stream, c);
-            return;
+        case CharEncoding::Utf16: encodeUtf16(stream, c); return;
         case CharEncoding::Big5:
         case CharEncoding::ShiftJis:
             if (c >= 256) emit(stream, c >> 8);
             emit(stream, c);
             return;
-        case CharEncoding::Iso2022:
-            encodeIso2022(stream, c);
-            return;
+        case CharEncoding::Iso2022: encodeIso2022(stream, c); return;
     }
     emit(stream, c);  // an encoding value outside the table: its low byte, like raw
 }
@@ -195,11 +183,8 @@ void writeBom(OutputStream& stream) {
         case CharEncoding::Utf8:
         case CharEncoding::Utf16le:
         case CharEncoding::Utf16be:
-        case CharEncoding::Utf16:
-            writeChar(0xFEFF, stream);
-            return;
-        default:
-            return;
+        case CharEncoding::Utf16: writeChar(0xFEFF, stream); return;
+        default: return;
     }
 }
 

@@ -62,9 +62,9 @@ bool testBit(const Bits& bits, int bit) { return (bits[bit >> 6] >> (bit & 63)) 
 constexpr std::uint64_t bitOf(int bit) { return std::uint64_t{1} << (bit & 63); }
 constexpr std::uint64_t kOddTagsLow = ~bitOf(kPreformattedBit) & ~bitOf(static_cast<int>(TagId::Html)) &
                                       ~bitOf(static_cast<int>(TagId::Frameset));
-constexpr std::uint64_t kOddTagsHigh = ~(bitOf(static_cast<int>(TagId::Noframes)) | bitOf(kRootBit) |
-                                         bitOf(kOddAboveBodyBit) | bitOf(kHtmlBelowBodyBit) |
-                                         bitOf(kFramesetBelowBodyBit) | bitOf(kNoframesBelowBodyBit));
+constexpr std::uint64_t kOddTagsHigh =
+    ~(bitOf(static_cast<int>(TagId::Noframes)) | bitOf(kRootBit) | bitOf(kOddAboveBodyBit) |
+      bitOf(kHtmlBelowBodyBit) | bitOf(kFramesetBelowBodyBit) | bitOf(kNoframesBelowBodyBit));
 static_assert(static_cast<int>(TagId::Html) < 64 && static_cast<int>(TagId::Frameset) < 64 &&
               static_cast<int>(TagId::Noframes) >= 64);
 
@@ -112,18 +112,18 @@ void deriveFacts(const Node* node) {
     bits[1] = parent->ancestorTags[1];
     if (const TagDef* tag = parent->tag) {
         switch (tag->id) {
-        case TagId::Body: {
-            // The parent's bits tell what stands above this body.
-            const bool odd = (bits[0] & kOddTagsLow) != 0 || (bits[1] & kOddTagsHigh) != 0;
-            bits[1] &= ~(bitOf(kOddAboveBodyBit) | bitOf(kHtmlBelowBodyBit) | bitOf(kFramesetBelowBodyBit) |
-                         bitOf(kNoframesBelowBodyBit));
-            if (odd) setBit(bits, kOddAboveBodyBit);
-            break;
-        }
-        case TagId::Html: setBit(bits, kHtmlBelowBodyBit); break;
-        case TagId::Frameset: setBit(bits, kFramesetBelowBodyBit); break;
-        case TagId::Noframes: setBit(bits, kNoframesBelowBodyBit); break;
-        default: break;
+            case TagId::Body: {
+                // The parent's bits tell what stands above this body.
+                const bool odd = (bits[0] & kOddTagsLow) != 0 || (bits[1] & kOddTagsHigh) != 0;
+                bits[1] &= ~(bitOf(kOddAboveBodyBit) | bitOf(kHtmlBelowBodyBit) |
+                             bitOf(kFramesetBelowBodyBit) | bitOf(kNoframesBelowBodyBit));
+                if (odd) setBit(bits, kOddAboveBodyBit);
+                break;
+            }
+            case TagId::Html: setBit(bits, kHtmlBelowBodyBit); break;
+            case TagId::Frameset: setBit(bits, kFramesetBelowBodyBit); break;
+            case TagId::Noframes: setBit(bits, kNoframesBelowBodyBit); break;
+            default: break;
         }
         if (const int bit = tagBit(tag); bit != kNoBit) setBit(bits, bit);
         if (tag->builder == BuilderId::Pre) setBit(bits, kPreformattedBit);
@@ -148,7 +148,8 @@ const Bits& factsOf(const Node* node) {
     // Climb to the nearest node that knows its facts, then work them out downwards; every
     // node on the way keeps its facts, so asking about it next costs nothing.
     stalePath.clear();
-    for (const Node* up = node; up != nullptr && !up->ancestorsKnown; up = up->parent) stalePath.push_back(up);
+    for (const Node* up = node; up != nullptr && !up->ancestorsKnown; up = up->parent)
+        stalePath.push_back(up);
     for (auto it = stalePath.rbegin(); it != stalePath.rend(); ++it) deriveFacts(*it);
     return node->ancestorTags;
 }
@@ -214,11 +215,11 @@ bool findTagBelowBody(const Node* node, const TagDef* tag) {
     auto walk = [&] { return walkFindsTagBelowBody(node, tag); };
     const Bits& bits = factsOf(node);
     switch (tag->id) {
-    case TagId::Body: return false;  // the search ends at the first body it meets
-    case TagId::Html: return testBit(bits, kHtmlBelowBodyBit);
-    case TagId::Frameset: return testBit(bits, kFramesetBelowBodyBit);
-    case TagId::Noframes: return testBit(bits, kNoframesBelowBodyBit);
-    default: break;
+        case TagId::Body: return false;  // the search ends at the first body it meets
+        case TagId::Html: return testBit(bits, kHtmlBelowBodyBit);
+        case TagId::Frameset: return testBit(bits, kFramesetBelowBodyBit);
+        case TagId::Noframes: return testBit(bits, kNoframesBelowBodyBit);
+        default: break;
     }
     // Any other tag above lies below the nearest body, unless the tree is an odd one.
     if (testBit(bits, kOddAboveBodyBit)) return walk();

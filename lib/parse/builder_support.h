@@ -4,17 +4,19 @@
 
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
+#include "lib/parse/parser.h"
 #include "lib/report/report.h"
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
 #include "lib/scan/tokenizer.h"
-#include "lib/parse/parser.h"
 
 namespace vorl::builders {
 
 using enum ContentModel;
 
-inline bool hasBits(const Node* node, ContentModel bits) { return node != nullptr && hasModel(node->tag, bits); }
+inline bool hasBits(const Node* node, ContentModel bits) {
+    return node != nullptr && hasModel(node->tag, bits);
+}
 
 inline bool isTag(const Node* node, TagId id) {
     return node != nullptr && node->tag != nullptr && node->tag->id == id;

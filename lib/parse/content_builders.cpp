@@ -39,15 +39,15 @@ void retag(Node* node, TagId id) {
 // repeated start tag is never taken for a mistyped end tag.
 bool nestsFreely(const TagDef* tag) {
     switch (tag->id) {
-    case TagId::A:
-    case TagId::Font:
-    case TagId::Big:
-    case TagId::Small:
-    case TagId::Sub:
-    case TagId::Sup:
-    case TagId::Q:
-    case TagId::Span: return true;
-    default: return false;
+        case TagId::A:
+        case TagId::Font:
+        case TagId::Big:
+        case TagId::Small:
+        case TagId::Sub:
+        case TagId::Sup:
+        case TagId::Q:
+        case TagId::Span: return true;
+        default: return false;
     }
 }
 
@@ -69,7 +69,8 @@ void swapFontAndAnchor(Node* font) {
 // opened after it. An element that was never pushed (a nested copy of an element already
 // open) leaves the entry of the open one alone.
 void popOwnEntry(Document& doc, const Node* element, const Node* endTag) {
-    if (isTag(element, TagId::A) || isTopOfInlineStack(doc, element, element)) closeInlineForEndTag(doc, endTag);
+    if (isTag(element, TagId::A) || isTopOfInlineStack(doc, element, element))
+        closeInlineForEndTag(doc, endTag);
 }
 
 // The exits of an element that opens a fresh inline context (object, applet ...): what was
@@ -105,7 +106,8 @@ bool isCell(const Node* node) { return isTag(node, TagId::Td) || isTag(node, Tag
 // Content a preformatted element keeps: p (as a line break), inline elements other than
 // param, and declared tags.
 bool isPreContent(const Node* node) {
-    return isTag(node, TagId::P) || (hasBits(node, Inline) && !isTag(node, TagId::Param)) || hasBits(node, Declared);
+    return isTag(node, TagId::P) || (hasBits(node, Inline) && !isTag(node, TagId::Param)) ||
+           hasBits(node, Declared);
 }
 
 }  // namespace
@@ -136,8 +138,8 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
             return;
         }
 
-        if (isStartTag(node) && sameTag(node->tag, element->tag) && hasBits(node, Inline) && !nestsFreely(node->tag) &&
-            !node->implicit && !element->implicit && isOnInlineStack(doc, node)) {
+        if (isStartTag(node) && sameTag(node->tag, element->tag) && hasBits(node, Inline) &&
+            !nestsFreely(node->tag) && !node->implicit && !element->implicit && isOnInlineStack(doc, node)) {
             if (element->firstChild != nullptr && node->attributes == nullptr) {
                 reportInlineWarning(doc, element, node, CoerceToEndTagInline);
                 node->kind = NodeKind::EndTag;
@@ -151,8 +153,10 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
         }
 
         if (isTextToken(node)) {
-            if (isEmptyText(node)) freeNode(doc, node);
-            else appendChild(element, node);
+            if (isEmptyText(node))
+                freeNode(doc, node);
+            else
+                appendChild(element, node);
             continue;
         }
         if (placeMiscNode(doc, element, node)) continue;
@@ -170,7 +174,8 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
             return;
         }
         if (isStartTag(node) && isTag(node, TagId::P)) {
-            if (mode == TokenMode::Preformatted || isTag(element, TagId::Dt) || hasAncestor(element, TagId::Dt)) {
+            if (mode == TokenMode::Preformatted || isTag(element, TagId::Dt) ||
+                hasAncestor(element, TagId::Dt)) {
                 // A paragraph cannot start here; it only breaks the line.
                 retag(node, TagId::Br);
                 trimEdgeSpaces(doc, element);
@@ -207,8 +212,9 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
             }
             if (hasBits(node, Inline) && !isTag(node, TagId::A) && !hasBits(node, ObjectLike) &&
                 hasBits(element, Inline)) {
-                if (!isTag(element, TagId::A) && !sameTag(node->tag, element->tag) && isOnInlineStack(doc, element) &&
-                    isOnInlineStack(doc, node) && swapMisnestedInlines(doc, element, node)) {
+                if (!isTag(element, TagId::A) && !sameTag(node->tag, element->tag) &&
+                    isOnInlineStack(doc, element) && isOnInlineStack(doc, node) &&
+                    swapMisnestedInlines(doc, element, node)) {
                     // The end tag closes an element opened before this one: this element ends
                     // first and is re-opened once that end tag has been dealt with.
                     warn(doc, element, node, NonMatchingEndTag);
@@ -249,7 +255,8 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
             return;
         }
 
-        if (isTag(node, TagId::A) && !node->implicit && (isTag(element, TagId::A) || hasAncestor(element, TagId::A))) {
+        if (isTag(node, TagId::A) && !node->implicit &&
+            (isTag(element, TagId::A) || hasAncestor(element, TagId::A))) {
             if (isEndTag(node) || node->attributes != nullptr) {
                 ungetToken(doc);
                 warn(doc, element, node, MissingEndTagBefore);
@@ -318,7 +325,8 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
         }
 
         if (isEndTag(node) && hasAncestorTag(element, node->tag)) {
-            if (!hasBits(element, OptionalEnd) && !element->implicit) warn(doc, element, node, MissingEndTagBefore);
+            if (!hasBits(element, OptionalEnd) && !element->implicit)
+                warn(doc, element, node, MissingEndTagBefore);
             if (isTopOfInlineStack(doc, element, node)) closeInlineForEndTag(doc, element);
             ungetToken(doc);
             trimUnlessPre(doc, element, mode);
@@ -368,7 +376,8 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
 void buildBlock(Document& doc, Node* element, TokenMode) {
     if (hasBits(element, Empty)) return;
     Scanner& scanner = scannerOf(doc);
-    if (isTag(element, TagId::Form) && hasAncestor(element, TagId::Form)) warn(doc, element, nullptr, IllegalNesting);
+    if (isTag(element, TagId::Form) && hasAncestor(element, TagId::Form))
+        warn(doc, element, nullptr, IllegalNesting);
     const InlineContext context{hasBits(element, ObjectLike), scanner.inlineStackBase};
     if (context.fresh) scanner.inlineStackBase = scanner.inlineStackSize;
     const bool mixed = hasBits(element, Mixed);
@@ -377,7 +386,8 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
     bool checkInline = true;
 
     while (Node* node = getToken(doc, mode)) {
-        if (isEndTag(node) && (sameTag(node->tag, element->tag) || sameTag(node->tag, element->previousTag))) {
+        if (isEndTag(node) &&
+            (sameTag(node->tag, element->tag) || sameTag(node->tag, element->previousTag))) {
             freeNode(doc, node);
             endInlineContext(doc, context);
             element->closed = true;
@@ -391,8 +401,10 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
             return;
         }
         if (isTag(node, TagId::Html) || isTag(node, TagId::Head) || isTag(node, TagId::Body)) {
-            if (isElementToken(node)) discard(doc, element, node);
-            else freeNode(doc, node);
+            if (isElementToken(node))
+                discard(doc, element, node);
+            else
+                freeNode(doc, node);
             continue;
         }
         if (isEndTag(node)) {
@@ -432,13 +444,17 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
             continue;
         }
         if (isTag(node, TagId::Param)) {
-            if (hasBits(element, ParamHolder) && isElementToken(node)) appendChild(element, node);
-            else discard(doc, element, node);
+            if (hasBits(element, ParamHolder) && isElementToken(node))
+                appendChild(element, node);
+            else
+                discard(doc, element, node);
             continue;
         }
         if (isTag(node, TagId::Area)) {
-            if (isTag(element, TagId::Map) && isElementToken(node)) appendChild(element, node);
-            else discard(doc, element, node);
+            if (isTag(element, TagId::Map) && isElementToken(node))
+                appendChild(element, node);
+            else
+                discard(doc, element, node);
             continue;
         }
 
@@ -448,8 +464,9 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
             if (isTag(node, TagId::Form)) doc.formAdvice = true;
             discard(doc, element, node);
             continue;
-        } else if (isTag(element, TagId::Li) && (isTag(node, TagId::Frame) || isTag(node, TagId::Frameset) ||
-                                                 isTag(node, TagId::Optgroup) || isTag(node, TagId::Option))) {
+        } else if (isTag(element, TagId::Li) &&
+                   (isTag(node, TagId::Frame) || isTag(node, TagId::Frameset) ||
+                    isTag(node, TagId::Optgroup) || isTag(node, TagId::Option))) {
             discard(doc, element, node);
             continue;
         } else if (isCell(element)) {
@@ -498,7 +515,8 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
                     continue;
                 }
             }
-            if (!hasBits(element, OptionalEnd) && !element->implicit) warn(doc, element, node, MissingEndTagBefore);
+            if (!hasBits(element, OptionalEnd) && !element->implicit)
+                warn(doc, element, node, MissingEndTagBefore);
             ungetToken(doc);
             if (hasBits(node, ListItem)) {
                 if (parent != nullptr && parent->tag != nullptr && parent->tag->builder == BuilderId::List) {

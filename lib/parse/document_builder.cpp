@@ -25,7 +25,8 @@ using enum ContentModel;
 using enum MessageCode;
 
 constexpr const char* kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
-constexpr const char* kInferredListStyle = "padding-left: 2ex; margin-left: 0ex; margin-top: 0ex; margin-bottom: 0ex";
+constexpr const char* kInferredListStyle =
+    "padding-left: 2ex; margin-left: 0ex; margin-top: 0ex; margin-bottom: 0ex";
 
 bool is(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
 bool has(const Node* node, ContentModel bits) { return node != nullptr && hasModel(node->tag, bits); }
@@ -35,7 +36,9 @@ bool isElementToken(const Node* node) {
     return node->kind == NodeKind::StartTag || node->kind == NodeKind::EmptyElementTag;
 }
 bool isTextNode(const Node* node) { return node != nullptr && node->kind == NodeKind::Text; }
-std::uint32_t textLength(const Node* node) { return node->textEnd > node->textStart ? node->textEnd - node->textStart : 0; }
+std::uint32_t textLength(const Node* node) {
+    return node->textEnd > node->textStart ? node->textEnd - node->textStart : 0;
+}
 
 void discard(Document& doc, const Node* element, Node* token) {
     reportTagWarning(doc, element, token, DiscardingUnexpected);
@@ -160,15 +163,15 @@ void buildElement(Document& doc, Node* element, TokenMode mode) {
 bool placeMiscNode(Document& doc, Node* parent, Node* token) {
     if (parent == nullptr || token == nullptr) return false;
     switch (token->kind) {
-    case NodeKind::Comment:
-    case NodeKind::ProcessingInstruction:
-    case NodeKind::CdataSection:
-    case NodeKind::MarkedSection:
-    case NodeKind::AspBlock:
-    case NodeKind::JsteBlock:
-    case NodeKind::PhpBlock: appendChild(parent, token); return true;
-    case NodeKind::XmlDeclaration: insertFirstChild(topOfChain(doc, parent), token); return true;
-    default: break;
+        case NodeKind::Comment:
+        case NodeKind::ProcessingInstruction:
+        case NodeKind::CdataSection:
+        case NodeKind::MarkedSection:
+        case NodeKind::AspBlock:
+        case NodeKind::JsteBlock:
+        case NodeKind::PhpBlock: appendChild(parent, token); return true;
+        case NodeKind::XmlDeclaration: insertFirstChild(topOfChain(doc, parent), token); return true;
+        default: break;
     }
     // A user-declared empty tag.
     if (isElementToken(token) && token->tag != nullptr && hasAny(token->tag->model, Empty) &&
@@ -203,7 +206,9 @@ void relocateToHead(Document& doc, Node* element, Node* token) {
     scanner.pendingInline = nullptr;
     buildElement(doc, token, TokenMode::TrimLeading);
     scanner.insertCursor =
-        cursor != kNoInsertCursor && static_cast<std::uint32_t>(cursor) < scanner.inlineStackSize ? cursor : kNoInsertCursor;
+        cursor != kNoInsertCursor && static_cast<std::uint32_t>(cursor) < scanner.inlineStackSize
+            ? cursor
+            : kNoInsertCursor;
     scanner.pendingInline = pending;
 }
 
@@ -265,7 +270,8 @@ void trimFirstTextSpace(Document& doc, Node* element, Node* text) {
     if (has(element, Inline) && !has(element, FormField) && element->parent != nullptr) {
         Node* before = element->prev;
         if (isTextNode(before)) {
-            if (textLength(before) == 0 || scanner.text[before->textEnd - 1] != ' ') appendSpaceToText(scanner, before);
+            if (textLength(before) == 0 || scanner.text[before->textEnd - 1] != ' ')
+                appendSpaceToText(scanner, before);
         } else {
             Node* space = newTextNodeFromString(scanner, " ");
             insertBefore(element, space);
@@ -324,7 +330,8 @@ void buildDocumentTree(Document& doc) {
                 discard(doc, nullptr, token);
                 continue;
             }
-            if (token->line != 1 || token->column != 1) reportTagWarning(doc, nullptr, token, SpacePrecedesXmlDecl);
+            if (token->line != 1 || token->column != 1)
+                reportTagWarning(doc, nullptr, token, SpacePrecedesXmlDecl);
         }
         if (placeMiscNode(doc, root, token)) continue;
         if (token->kind == NodeKind::Doctype && findDoctype(doc) == nullptr) {
@@ -333,7 +340,8 @@ void buildDocumentTree(Document& doc) {
         }
         if (isStart(token) && is(token, TagId::Html)) {
             const AttrValue* xmlns = findAttribute(token, "xmlns");
-            if (xmlns != nullptr && xmlns->value != nullptr && compareStringsIgnoreCase(xmlns->value, kXhtmlNamespace) == 0) {
+            if (xmlns != nullptr && xmlns->value != nullptr &&
+                compareStringsIgnoreCase(xmlns->value, kXhtmlNamespace) == 0) {
                 doc.scanner->xhtmlSeen = true;
                 const bool htmlOut = getOptionBool(doc, OptionId::OutputHtml);
                 storeOptionInt(doc, OptionId::OutputXhtml, htmlOut ? 0 : 1);
@@ -404,7 +412,8 @@ void buildHtml(Document& doc, Node* html, TokenMode mode) {
     Node* noframes = nullptr;
     while ((token = getToken(doc, TokenMode::TrimLeading)) != nullptr) {
         if (is(token, TagId::Html)) {
-            if (!isStart(token) && frameset == nullptr) reportTagWarning(doc, html, token, DiscardingUnexpected);
+            if (!isStart(token) && frameset == nullptr)
+                reportTagWarning(doc, html, token, DiscardingUnexpected);
             freeNode(doc, token);
             continue;
         }
@@ -644,7 +653,8 @@ void buildBody(Document& doc, Node* body, TokenMode) {
 
         if (token->kind == NodeKind::Text) {
             const std::uint32_t length = textLength(token);
-            if (mode == TokenMode::TrimLeading && (length == 0 || (length == 1 && scanner.text[token->textStart] == ' '))) {
+            if (mode == TokenMode::TrimLeading &&
+                (length == 0 || (length == 1 && scanner.text[token->textStart] == ' '))) {
                 freeNode(doc, token);
                 continue;
             }
@@ -731,7 +741,8 @@ void buildBody(Document& doc, Node* body, TokenMode) {
                 mode = TokenMode::TrimLeading;
                 checkInline = true;
             } else {
-                narrowVersions(doc, is(token, TagId::Img) ? ~VersionsStrict : ~(VersionsStrict | VersionHtml20));
+                narrowVersions(doc,
+                               is(token, TagId::Img) ? ~VersionsStrict : ~(VersionsStrict | VersionHtml20));
                 if (checkInline && !token->implicit) {
                     checkInline = false;
                     if (reopenInlines(doc, token) > 0) continue;
@@ -826,7 +837,8 @@ void buildNoFrames(Document& doc, Node* noframes, TokenMode) {
                 }
                 ungetToken(doc);
                 token = inferElement(doc, TagId::Body);
-                if (getOptionBool(doc, OptionId::OutputXml)) reportTagWarning(doc, noframes, token, InsertingTag);
+                if (getOptionBool(doc, OptionId::OutputXml))
+                    reportTagWarning(doc, noframes, token, InsertingTag);
                 parent = noframes;
             } else if (token->kind == NodeKind::Text) {
                 ungetToken(doc);

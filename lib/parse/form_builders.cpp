@@ -90,8 +90,10 @@ void buildFieldText(Document& doc, Node* element, TokenMode) {
         }
         if (placeMiscNode(doc, element, node)) continue;
         if (isTextToken(node)) {
-            if (isEmptyText(node)) freeNode(doc, node);
-            else appendChild(element, node);
+            if (isEmptyText(node))
+                freeNode(doc, node);
+            else
+                appendChild(element, node);
             continue;
         }
         if (node->tag != nullptr && hasBits(node, Inline) && !hasBits(node, FormField)) {

@@ -57,7 +57,8 @@ InlineTagSlot findSlot(const Scanner& scanner, const TagDef* tag) {
 std::int64_t topmostEntry(const Scanner& scanner, const TagDef* tag, std::uint32_t low, std::uint32_t high) {
     const InlineTagSlot slot = findSlot(scanner, tag);
     if (slot.count == 0 || low >= high) return -1;
-    if (slot.count == 1) return slot.position >= low && slot.position < high ? std::int64_t{slot.position} : -1;
+    if (slot.count == 1)
+        return slot.position >= low && slot.position < high ? std::int64_t{slot.position} : -1;
     for (std::uint32_t i = high; i > low; --i) {
         if (scanner.inlineStack[i - 1].tag == tag) return i - 1;
     }
@@ -75,7 +76,9 @@ void locateSingle(Scanner& scanner, const TagDef* tag, InlineTagSlot& slot) {
 }
 
 std::uint32_t entriesAboveBase(const Scanner& scanner) {
-    return scanner.inlineStackSize > scanner.inlineStackBase ? scanner.inlineStackSize - scanner.inlineStackBase : 0;
+    return scanner.inlineStackSize > scanner.inlineStackBase
+               ? scanner.inlineStackSize - scanner.inlineStackBase
+               : 0;
 }
 
 bool isFont(const TagDef* tag) { return tag != nullptr && tag->id == TagId::Font; }
@@ -96,7 +99,8 @@ void freeEntry(Document& doc, InlineStackEntry& entry) {
 void rememberInline(Document& doc, const Node* element) {
     Scanner* scanner = doc.scanner;
     if (scanner == nullptr || element == nullptr || element->implicit || element->tag == nullptr) return;
-    if (!hasModel(element->tag, ContentModel::Inline) || hasModel(element->tag, ContentModel::ObjectLike)) return;
+    if (!hasModel(element->tag, ContentModel::Inline) || hasModel(element->tag, ContentModel::ObjectLike))
+        return;
     if (!isFont(element->tag) && isOnInlineStack(doc, element)) return;
 
     if (scanner->inlineStackSize == scanner->inlineStackCapacity) {
@@ -136,7 +140,8 @@ void dropTopInline(Document& doc) {
         static_cast<std::uint32_t>(scanner->insertCursor) >= scanner->inlineStackSize) {
         scanner->insertCursor = kNoInsertCursor;
     }
-    if (scanner->inlineStackBase > scanner->inlineStackSize) scanner->inlineStackBase = scanner->inlineStackSize;
+    if (scanner->inlineStackBase > scanner->inlineStackSize)
+        scanner->inlineStackBase = scanner->inlineStackSize;
 }
 
 void dropInlinesThrough(Document& doc, TagId id) {
@@ -245,7 +250,8 @@ bool swapMisnestedInlines(Document& doc, const Node* element, const Node* node) 
         node->tag == nullptr) {
         return false;
     }
-    if (!isOnInlineStack(doc, element) || !isOnInlineStack(doc, node) || entriesAboveBase(*scanner) < 2) return false;
+    if (!isOnInlineStack(doc, element) || !isOnInlineStack(doc, node) || entriesAboveBase(*scanner) < 2)
+        return false;
     const std::int64_t upper =
         topmostEntry(*scanner, element->tag, scanner->inlineStackBase, scanner->inlineStackSize);
     if (upper < 0) return false;
@@ -279,8 +285,8 @@ void releaseInlineStack(Scanner& scanner) {
         // A token still waiting behind re-opened copies never reached the tree. The
         // scanner's own last token is left to the scanner, which frees it once.
         Node* waiting = scanner.pendingInline;
-        if (waiting != nullptr && waiting->parent == nullptr && waiting->prev == nullptr && waiting->next == nullptr &&
-            waiting != &doc->root) {
+        if (waiting != nullptr && waiting->parent == nullptr && waiting->prev == nullptr &&
+            waiting->next == nullptr && waiting != &doc->root) {
             if (scanner.token == waiting) scanner.token = nullptr;
             freeNode(*doc, waiting);
         }

@@ -20,9 +20,9 @@ struct AttrValue;
 enum class TagId : std::int32_t;
 
 struct InlineStackEntry {
-    const TagDef* tag = nullptr;        // not owned
-    char* elementName = nullptr;        // owned copy of the element's name
-    AttrValue* attributes = nullptr;    // owned deep copy of the element's attributes
+    const TagDef* tag = nullptr;      // not owned
+    char* elementName = nullptr;      // owned copy of the element's name
+    AttrValue* attributes = nullptr;  // owned deep copy of the element's attributes
 };
 
 // Remembers an open inline element. Implicit elements, untagged, non-inline and

@@ -124,8 +124,10 @@ void buildDefList(Document& doc, Node* dl, TokenMode mode) {
         if (isTag(node, TagId::Center)) {
             // A center cannot stand in a list: it goes beside the list, and the list goes on
             // after it as a new list.
-            if (dl->firstChild != nullptr) insertAfter(dl, node);
-            else insertBefore(dl, node);
+            if (dl->firstChild != nullptr)
+                insertAfter(dl, node);
+            else
+                insertBefore(dl, node);
             scanner.blockClosesElement = false;
             buildElement(doc, node, mode);
             dropReopeningAfterItem(scanner);

@@ -18,7 +18,9 @@ namespace {
 
 using enum ContentModel;
 
-bool hasTag(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
+bool hasTag(const Node* node, TagId id) {
+    return node != nullptr && node->tag != nullptr && node->tag->id == id;
+}
 
 bool builtBy(const Node* node, BuilderId builder) {
     return node != nullptr && node->tag != nullptr && node->tag->builder == builder;
@@ -113,8 +115,10 @@ Node* wrapRunInParagraph(Document& doc, Node* start, bool preformatted) {
     // What trimEdgeSpaces does for a p, with the preformatted ancestors already known
     // rather than looked up: a tree of nested blockquotes stays linear.
     if (!preformatted) {
-        if (paragraph->firstChild->kind == NodeKind::Text) trimFirstTextSpace(doc, paragraph, paragraph->firstChild);
-        if (paragraph->lastChild->kind == NodeKind::Text) trimLastTextSpace(doc, paragraph, paragraph->lastChild);
+        if (paragraph->firstChild->kind == NodeKind::Text)
+            trimFirstTextSpace(doc, paragraph, paragraph->firstChild);
+        if (paragraph->lastChild->kind == NodeKind::Text)
+            trimLastTextSpace(doc, paragraph, paragraph->lastChild);
     }
     return node;
 }
@@ -149,8 +153,9 @@ bool trailingSpaceMayGo(const Document& doc, const Node* text) {
 // Strips what may go from the text; true when the text is left empty.
 bool stripTextEdges(Document& doc, Node* text, bool preformatted) {
     const Node* parent = text->parent;
-    const bool keepsSpace = preformatted || (parent != nullptr && (parent->kind == NodeKind::Doctype ||
-                                                                   builtBy(parent, BuilderId::RawText)));
+    const bool keepsSpace =
+        preformatted ||
+        (parent != nullptr && (parent->kind == NodeKind::Doctype || builtBy(parent, BuilderId::RawText)));
     if (!keepsSpace) {
         const bool leading = leadingSpaceMayGo(text);
         const bool trailing = trailingSpaceMayGo(doc, text);
@@ -230,7 +235,8 @@ Node* dropEmptyElement(Document& doc, Node* node) {
     if (node == nullptr) return nullptr;
     Node* next = node->next;
     if (isRemovableEmpty(doc, node)) {
-        if (node->kind != NodeKind::Text) reportReplaceWarning(doc, node, node, MessageCode::TrimEmptyElement);
+        if (node->kind != NodeKind::Text)
+            reportReplaceWarning(doc, node, node, MessageCode::TrimEmptyElement);
         removeNode(node);
         freeNode(doc, node);
     }

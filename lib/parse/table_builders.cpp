@@ -51,8 +51,10 @@ void relocateBeforeTable(Document&, Node* element, Node* token) {
                                  !hasBits(parent, Structure) && parent->parent != nullptr;
         target = parentHolds ? parent : element;
     }
-    if (target->parent != nullptr) insertBefore(target, token);
-    else appendChild(element, token);
+    if (target->parent != nullptr)
+        insertBefore(target, token);
+    else
+        appendChild(element, token);
 }
 
 void fillEmptyRow(Document& doc, Node* row) {
@@ -99,7 +101,8 @@ void buildTable(Document& doc, Node* table, TokenMode) {
                 discard(doc, table, node);
                 continue;
             }
-            if (hasBits(node, Cell) || hasBits(node, TablePart) || hasBits(node, Block) || hasBits(node, Inline)) {
+            if (hasBits(node, Cell) || hasBits(node, TablePart) || hasBits(node, Block) ||
+                hasBits(node, Inline)) {
                 discard(doc, table, node);
                 continue;
             }
@@ -166,7 +169,8 @@ void buildRowGroup(Document& doc, Node* group, TokenMode) {
             if (isTag(node, TagId::Form)) {
                 doc.formAdvice = true;
                 discard(doc, group, node);
-            } else if (hasBits(node, Block) || hasBits(node, Inline) || isTag(node, TagId::Tr) || isCellTag(node)) {
+            } else if (hasBits(node, Block) || hasBits(node, Inline) || isTag(node, TagId::Tr) ||
+                       isCellTag(node)) {
                 discard(doc, group, node);
             } else if (endsAncestor(group, node)) {
                 ungetToken(doc);
@@ -209,8 +213,8 @@ void buildRow(Document& doc, Node* row, TokenMode) {
             ungetToken(doc);
             return;
         }
-        if (isEndTag(node) && (isTag(node, TagId::Form) || hasBits(node, Block) || hasBits(node, Inline) ||
-                               isCellTag(node))) {
+        if (isEndTag(node) &&
+            (isTag(node, TagId::Form) || hasBits(node, Block) || hasBits(node, Inline) || isCellTag(node))) {
             if (isTag(node, TagId::Form)) doc.formAdvice = true;
             discard(doc, row, node);
             continue;

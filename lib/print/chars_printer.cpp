@@ -63,20 +63,18 @@ void addReference(Document& doc, CharRules& rules, Char c) {
 }
 
 void appendNoBreakSpace(Document& doc, const CharRules& rules) {
-    if (rules.numericEntities || rules.inputXml) appendLiteral(doc, doc.printState, "&#160;");
-    else appendLiteral(doc, doc.printState, "&nbsp;");
+    if (rules.numericEntities || rules.inputXml)
+        appendLiteral(doc, doc.printState, "&#160;");
+    else
+        appendLiteral(doc, doc.printState, "&nbsp;");
 }
 
 // The escapes of the markup characters; false when the character goes on to the
 // encoding rules unchanged.
 bool addMarkupEscape(Document& doc, const CharRules& rules, Char c) {
     switch (c) {
-        case '<':
-            appendLiteral(doc, doc.printState, "&lt;");
-            return true;
-        case '>':
-            appendLiteral(doc, doc.printState, "&gt;");
-            return true;
+        case '<': appendLiteral(doc, doc.printState, "&lt;"); return true;
+        case '>': appendLiteral(doc, doc.printState, "&gt;"); return true;
         case '&':
             if (!rules.quoteAmpersand) return false;
             appendLiteral(doc, doc.printState, "&amp;");
@@ -95,14 +93,15 @@ bool addMarkupEscape(Document& doc, const CharRules& rules, Char c) {
             if (rules.encoding == CharEncoding::Raw || !rules.quoteNbsp) return false;
             appendNoBreakSpace(doc, rules);
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 
 void setPunctuationWrapPoint(LineBuffer& line, int wrapClass) {
-    if (wrapClass == 1) line.wrapPoint = line.length;
-    else if (wrapClass == 2) line.wrapPoint = line.length + 1;
+    if (wrapClass == 1)
+        line.wrapPoint = line.length;
+    else if (wrapClass == 2)
+        line.wrapPoint = line.length + 1;
 }
 
 }  // namespace
@@ -172,7 +171,8 @@ bool isLineSpace(unsigned char byte) { return byte == kSpace || byte == kTab || 
 
 // Skips up to `limit` spaces, tabs and carriage returns from `at`, never past `end`.
 std::uint32_t skipLineSpace(const char* run, std::uint32_t at, std::uint32_t end, std::uint32_t limit) {
-    for (std::uint32_t n = 0; at < end && n < limit && isLineSpace(static_cast<unsigned char>(run[at])); ++n) ++at;
+    for (std::uint32_t n = 0; at < end && n < limit && isLineSpace(static_cast<unsigned char>(run[at])); ++n)
+        ++at;
     return at;
 }
 
@@ -197,7 +197,8 @@ constexpr auto kByteKinds = [] {
 }();
 
 // Appends bytes[at .. end) to the line, one character per byte.
-void appendBytes(Document& doc, LineBuffer& line, const unsigned char* bytes, std::uint32_t at, std::uint32_t end) {
+void appendBytes(Document& doc, LineBuffer& line, const unsigned char* bytes, std::uint32_t at,
+                 std::uint32_t end) {
     const std::uint32_t n = end - at;
     // The same growth as n appends one at a time: the capacity ends up above the length.
     if (line.length + n >= line.capacity) growLine(doc, line.length + n);
@@ -210,7 +211,8 @@ void appendBytes(Document& doc, LineBuffer& line, const unsigned char* bytes, st
 // The end of the stretch from `at` of plain ASCII bytes (and spaces, with `spacesToo`),
 // sixteen bytes at a time where the machine has SSE2; the bytes after it are left to the
 // byte-by-byte test.
-std::uint32_t plainBlocksEnd(const unsigned char* bytes, std::uint32_t at, std::uint32_t stop, bool spacesToo) {
+std::uint32_t plainBlocksEnd(const unsigned char* bytes, std::uint32_t at, std::uint32_t stop,
+                             bool spacesToo) {
 #if defined(__SSE2__)
     // Signed, bytes of 128 and above are below the limit as well: they need the rules.
     const __m128i below = _mm_set1_epi8(spacesToo ? ' ' : ' ' + 1);
@@ -222,8 +224,9 @@ std::uint32_t plainBlocksEnd(const unsigned char* bytes, std::uint32_t at, std::
     const __m128i apostrophe = _mm_set1_epi8('\'');
     while (stop - at >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        const __m128i markup = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, greater)),
-                                            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe)));
+        const __m128i markup =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, greater)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe)));
         const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del)),
                                              _mm_or_si128(markup, _mm_cmpeq_epi8(v, ampersand)));
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
@@ -288,7 +291,8 @@ void printText(Document& doc, PrintMode mode, std::uint32_t indent, const Node* 
 
     // Copied content (comments, script, style) loses the white space that only served the
     // source's own layout: the blanks after its last line feed and its first indentation.
-    bool trimLayout = (mode & (ModeComment | ModeCdata)) != 0 && node != nullptr && node->kind == NodeKind::Text;
+    bool trimLayout =
+        (mode & (ModeComment | ModeCdata)) != 0 && node != nullptr && node->kind == NodeKind::Text;
     if (trimLayout) {
         std::uint32_t tail = end;
         while (tail > 0 && isLineSpace(static_cast<unsigned char>(run[tail - 1]))) --tail;
@@ -311,7 +315,8 @@ void printText(Document& doc, PrintMode mode, std::uint32_t indent, const Node* 
         if (line.length + lineIndent < margin) {
             const std::uint64_t room = margin - lineIndent - line.length;
             const std::uint32_t stop = room < end - at ? at + static_cast<std::uint32_t>(room) : end;
-            at = copied ? appendCopied(doc, line, bytes, at, stop) : appendPlain(doc, line, bytes, at, stop, spaces);
+            at = copied ? appendCopied(doc, line, bytes, at, stop)
+                        : appendPlain(doc, line, bytes, at, stop, spaces);
             if (at == end) break;
         }
         // The overflow test of wrapLineIfFull, made here first so that the common case

@@ -27,11 +27,13 @@ struct PunctuationRun {
     int wrapClass;
 };
 
+// clang-format off
 constexpr PunctuationRun kPunctuationRows[] = {
 #define VORL_PUNCTUATION(first, last, wrapClass) {first, last, wrapClass},
 #include "lib/print/punctuation.def"
 #undef VORL_PUNCTUATION
 };
+// clang-format on
 
 constexpr std::size_t countCodePoints(int wrapClass) {
     std::size_t n = 0;
@@ -47,7 +49,8 @@ static_assert(countCodePoints(0) == 246);
 constexpr auto kPunctuationRuns = [] {
     std::array<PunctuationRun, std::size(kPunctuationRows)> runs{};
     std::copy(std::begin(kPunctuationRows), std::end(kPunctuationRows), runs.begin());
-    std::sort(runs.begin(), runs.end(), [](const PunctuationRun& a, const PunctuationRun& b) { return a.first < b.first; });
+    std::sort(runs.begin(), runs.end(),
+              [](const PunctuationRun& a, const PunctuationRun& b) { return a.first < b.first; });
     return runs;
 }();
 
@@ -75,7 +78,7 @@ bool openAtWrapPoint(const LineBuffer& line, std::int32_t position) {
 // What one wrap or flush writes: the indentation, the text, the line end, all handed to
 // the stream together. Without an output stream the characters go nowhere.
 class LineOutput {
-public:
+  public:
     explicit LineOutput(Document& doc) : block_(doc.printBlock) {
         if (block_ == nullptr && doc.printOutput != nullptr) block_ = &own_.emplace(*doc.printOutput);
     }
@@ -89,7 +92,7 @@ public:
         if (block_) block_->write(c);
     }
 
-private:
+  private:
     OutputBlock* block_;
     std::optional<OutputBlock> own_;  // when no document-wide block is open
 };
@@ -214,7 +217,8 @@ bool setWrapPoint(Document& doc, std::uint32_t indent) {
     return false;
 }
 
-bool setAttrWrapPoint(Document& doc, std::uint32_t indent, std::int32_t attrValueStart, std::int32_t stringStart) {
+bool setAttrWrapPoint(Document& doc, std::uint32_t indent, std::int32_t attrValueStart,
+                      std::int32_t stringStart) {
     LineBuffer& line = state(doc);
     bool set = fitsWith(doc, indent);
     if (set) {
@@ -297,7 +301,8 @@ void flushLine(Document& doc, std::uint32_t indent) {
             if (lineWantsIndent(doc)) out.spaces(currentIndent(line));
             out.chars(line.chars, line.length);
             std::int32_t stringStart = line.indents[0].stringStart;
-            if (stringStart >= 0 && static_cast<std::uint32_t>(stringStart) < line.length) out.character(kBackslash);
+            if (stringStart >= 0 && static_cast<std::uint32_t>(stringStart) < line.length)
+                out.character(kBackslash);
             resetLineState(line);
             line.length = 0;
         }
@@ -316,7 +321,9 @@ std::uint64_t suspendWrapping(Document& doc) {
     return saved;
 }
 
-void restoreWrapping(Document& doc, std::uint64_t savedMargin) { storeOptionInt(doc, OptionId::Wrap, savedMargin); }
+void restoreWrapping(Document& doc, std::uint64_t savedMargin) {
+    storeOptionInt(doc, OptionId::Wrap, savedMargin);
+}
 
 int punctuationWrapClass(Char c) {
     if (c < kPunctuationRuns.front().first || c > kPunctuationRuns.back().last) return 0;

@@ -28,9 +28,10 @@ struct SpaceAnswer {
 
 // Indentation bookkeeping of one output line; -1 means unset in every field.
 struct IndentRecord {
-    std::int32_t spaces = -1;          // indentation of the line, in spaces
-    std::int32_t attrValueStart = -1;  // where the attribute value being printed begins; 0: on an earlier line
-    std::int32_t stringStart = -1;     // just after the quote opening a script string; 0: on an earlier line
+    std::int32_t spaces = -1;  // indentation of the line, in spaces
+    std::int32_t attrValueStart =
+        -1;                         // where the attribute value being printed begins; 0: on an earlier line
+    std::int32_t stringStart = -1;  // just after the quote opening a script string; 0: on an earlier line
 };
 
 struct LineBuffer {
@@ -46,11 +47,12 @@ struct LineBuffer {
 // The mode bits the printers pass down; they decide how each character is treated.
 using PrintMode = std::uint32_t;
 inline constexpr PrintMode ModeNormal = 0;
-inline constexpr PrintMode ModePreformatted = 1;  // no punctuation wrap points, no wrap point after start tags
-inline constexpr PrintMode ModeComment = 2;       // copied unescaped, no wrap points at spaces
-inline constexpr PrintMode ModeAttrValue = 4;     // inside an attribute value: no wrap points at spaces
-inline constexpr PrintMode ModeNoWrap = 8;        // no wrap point at a space; a space becomes a no-break entity
-inline constexpr PrintMode ModeCdata = 16;        // like ModeComment: script, style, wrappable server sections
+inline constexpr PrintMode ModePreformatted =
+    1;                                         // no punctuation wrap points, no wrap point after start tags
+inline constexpr PrintMode ModeComment = 2;    // copied unescaped, no wrap points at spaces
+inline constexpr PrintMode ModeAttrValue = 4;  // inside an attribute value: no wrap points at spaces
+inline constexpr PrintMode ModeNoWrap = 8;     // no wrap point at a space; a space becomes a no-break entity
+inline constexpr PrintMode ModeCdata = 16;     // like ModeComment: script, style, wrappable server sections
 
 // The margin value that makes every overflow test false while a stretch of output must
 // not be broken.

@@ -76,7 +76,9 @@ std::uint32_t charCount(const char* text) {
     return n;
 }
 
-bool hasTagId(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
+bool hasTagId(const Node* node, TagId id) {
+    return node != nullptr && node->tag != nullptr && node->tag->id == id;
+}
 
 // Values that are server-page code are copied without escaping.
 bool startsServerCode(const char* value) {
@@ -84,7 +86,8 @@ bool startsServerCode(const char* value) {
 }
 
 bool isNeverWrapped(const char* name) {
-    return std::strcmp(name, "content") == 0 || std::strcmp(name, "value") == 0 || std::strcmp(name, "alt") == 0;
+    return std::strcmp(name, "content") == 0 || std::strcmp(name, "value") == 0 ||
+           std::strcmp(name, "alt") == 0;
 }
 
 bool attributeIsWrappable(Document& doc, const AttrValue* attribute) {
@@ -180,15 +183,21 @@ void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int 
             }
             if (c == q) {
                 // The value's own quote character must never close it early.
-                if (q == kDoubleQuote) appendLiteral(doc, line, "&quot;");
-                else appendLiteral(doc, line, "&#39;");
+                if (q == kDoubleQuote)
+                    appendLiteral(doc, line, "&quot;");
+                else
+                    appendLiteral(doc, line, "&#39;");
             } else if (c == kDoubleQuote) {
-                if (quoteMarks) appendLiteral(doc, line, "&quot;");
-                else appendToLine(doc, line, c);
+                if (quoteMarks)
+                    appendLiteral(doc, line, "&quot;");
+                else
+                    appendToLine(doc, line, c);
                 if (q == kSingleQuote && tracksLiterals) stringStart = toggleStringStart(doc);
             } else if (c == kSingleQuote) {
-                if (quoteMarks) appendLiteral(doc, line, "&#39;");
-                else appendToLine(doc, line, c);
+                if (quoteMarks)
+                    appendLiteral(doc, line, "&#39;");
+                else
+                    appendToLine(doc, line, c);
                 if (q == kDoubleQuote && tracksLiterals) stringStart = toggleStringStart(doc);
             } else if (c == kLineFeed) {
                 // A line that continues a string literal starts in column 0.
@@ -232,7 +241,8 @@ void printAttribute(Document& doc, std::uint32_t indent, Node* node, AttrValue* 
     wrapIfFull(doc, indent);
 
     if (attribute->value != nullptr) {
-        printAttrValue(doc, indent, attribute->value, attribute->quote, wrappable, isEventAttribute(attribute));
+        printAttrValue(doc, indent, attribute->value, attribute->quote, wrappable,
+                       isEventAttribute(attribute));
     } else if (option(doc, OptionId::OutputXml)) {
         // XML has no valueless attributes: a boolean one takes its own name as its value.
         const char* value = isBooleanAttribute(attribute) ? attribute->name : "";

@@ -28,7 +28,9 @@ std::uint32_t indentStep(const Document& doc) {
 
 std::uint64_t indentMode(const Document& doc) { return printOption(doc, OptionId::Indent); }
 
-bool hasTagId(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
+bool hasTagId(const Node* node, TagId id) {
+    return node != nullptr && node->tag != nullptr && node->tag->id == id;
+}
 
 bool isFirstChild(const Node* node) { return node->parent == nullptr || node->parent->firstChild == node; }
 
@@ -120,8 +122,8 @@ void printCdataMarker(Document& doc, const ScriptDelimiters& delimiters, const c
 void printEmptyElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
     if (!inlineNode(node)) flushLineIfPending(doc, indent);
     const bool preformatted = (mode & ModePreformatted) != 0;
-    if (hasTagId(node, TagId::Br) && node->prev != nullptr && !hasTagId(node->prev, TagId::Br) && !preformatted &&
-        option(doc, OptionId::BreakBeforeBr)) {
+    if (hasTagId(node, TagId::Br) && node->prev != nullptr && !hasTagId(node->prev, TagId::Br) &&
+        !preformatted && option(doc, OptionId::BreakBeforeBr)) {
         flushLine(doc, indent);
     }
     if (hasTagId(node, TagId::Hr) && option(doc, OptionId::VerticalSpace) && node->parent != nullptr &&
@@ -187,7 +189,8 @@ void printBlockElement(Document& doc, PrintMode mode, std::uint32_t indent, Node
     flushLineIfPending(doc, indent);
     if (indentOption == Auto && node->prev != nullptr) flushLine(doc, indent);
 
-    const bool hideStartTag = hideEndtags && modelHas(node, ContentModel::OptionalStart) && node->attributes == nullptr;
+    const bool hideStartTag =
+        hideEndtags && modelHas(node, ContentModel::OptionalStart) && node->attributes == nullptr;
     if (!hideStartTag) {
         printTag(doc, mode, indent, node);
         if (indented) {
@@ -218,8 +221,9 @@ void printBlockElement(Document& doc, PrintMode mode, std::uint32_t indent, Node
 
     if (!verticalSpace) {
         if (indentOption == No && !hideEndtags && !hasTagId(node, TagId::Html)) flushLine(doc, indent);
-    } else if (node->next != nullptr && modelHas(node, ContentModel::Block | ContentModel::ListItem |
-                                                           ContentModel::DefListItem | ContentModel::TablePart)) {
+    } else if (node->next != nullptr &&
+               modelHas(node, ContentModel::Block | ContentModel::ListItem | ContentModel::DefListItem |
+                                  ContentModel::TablePart)) {
         flushLine(doc, indent);
     }
 }
@@ -261,9 +265,11 @@ bool wantsIndentedContent(const Document& doc, const Node* node) {
             return false;
         }
         if (modelHas(node, ContentModel::Heading)) return false;
-        if (hasTagId(node, TagId::Html) || hasTagId(node, TagId::P) || hasTagId(node, TagId::Title)) return false;
+        if (hasTagId(node, TagId::Html) || hasTagId(node, TagId::P) || hasTagId(node, TagId::Title))
+            return false;
     }
-    if (modelHas(node, ContentModel::FormField | ContentModel::ObjectLike) || hasTagId(node, TagId::Map)) return true;
+    if (modelHas(node, ContentModel::FormField | ContentModel::ObjectLike) || hasTagId(node, TagId::Map))
+        return true;
     if (inlineNode(node)) return false;
     return node->firstChild != nullptr;
 }
@@ -271,29 +277,31 @@ bool wantsIndentedContent(const Document& doc, const Node* node) {
 void printTree(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
     if (node == nullptr) return;
     switch (node->kind) {
-    case NodeKind::Text: printText(doc, mode, indent, node); return;
-    case NodeKind::Comment: printComment(doc, indent, node); return;
-    case NodeKind::Root:
-        for (Node* child = node->firstChild; child != nullptr; child = child->next) printTree(doc, mode, indent, child);
-        return;
-    case NodeKind::Doctype: printDoctype(doc, indent, node); return;
-    case NodeKind::ProcessingInstruction: printProcessingInstruction(doc, indent, node); return;
-    case NodeKind::XmlDeclaration: printXmlDeclaration(doc, indent, node); return;
-    case NodeKind::CdataSection: printCdataSection(doc, indent, node); return;
-    case NodeKind::MarkedSection: printMarkedSection(doc, indent, node); return;
-    case NodeKind::AspBlock: printAspBlock(doc, indent, node); return;
-    case NodeKind::JsteBlock: printJsteBlock(doc, indent, node); return;
-    case NodeKind::PhpBlock: printPhpBlock(doc, indent, node); return;
-    case NodeKind::StartTag:
-    case NodeKind::EndTag:
-    case NodeKind::EmptyElementTag: printElement(doc, mode, indent, node); return;
+        case NodeKind::Text: printText(doc, mode, indent, node); return;
+        case NodeKind::Comment: printComment(doc, indent, node); return;
+        case NodeKind::Root:
+            for (Node* child = node->firstChild; child != nullptr; child = child->next)
+                printTree(doc, mode, indent, child);
+            return;
+        case NodeKind::Doctype: printDoctype(doc, indent, node); return;
+        case NodeKind::ProcessingInstruction: printProcessingInstruction(doc, indent, node); return;
+        case NodeKind::XmlDeclaration: printXmlDeclaration(doc, indent, node); return;
+        case NodeKind::CdataSection: printCdataSection(doc, indent, node); return;
+        case NodeKind::MarkedSection: printMarkedSection(doc, indent, node); return;
+        case NodeKind::AspBlock: printAspBlock(doc, indent, node); return;
+        case NodeKind::JsteBlock: printJsteBlock(doc, indent, node); return;
+        case NodeKind::PhpBlock: printPhpBlock(doc, indent, node); return;
+        case NodeKind::StartTag:
+        case NodeKind::EndTag:
+        case NodeKind::EmptyElementTag: printElement(doc, mode, indent, node); return;
     }
 }
 
 void printBodyContent(Document& doc) {
     Node* body = findBody(doc);
     if (body == nullptr) return;
-    for (Node* child = body->firstChild; child != nullptr; child = child->next) printTree(doc, ModeNormal, 0, child);
+    for (Node* child = body->firstChild; child != nullptr; child = child->next)
+        printTree(doc, ModeNormal, 0, child);
 }
 
 void printComment(Document& doc, std::uint32_t indent, const Node* node) {
@@ -355,7 +363,8 @@ void printProcessingInstruction(Document& doc, std::uint32_t indent, const Node*
     addAscii(doc, "<?");
     addDecoded(doc, node->elementName);
     printText(doc, ModeCdata, indent, node);
-    if (option(doc, OptionId::OutputXml) || option(doc, OptionId::OutputXhtml) || node->closed) addAscii(doc, "?");
+    if (option(doc, OptionId::OutputXml) || option(doc, OptionId::OutputXhtml) || node->closed)
+        addAscii(doc, "?");
     addAscii(doc, ">");
     flushLineIfPending(doc, indent);
 }
@@ -425,7 +434,8 @@ void printScriptStyle(Document& doc, PrintMode mode, Node* node) {
     ScriptDelimiters delimiters;
     if (option(doc, OptionId::OutputXhtml) && node->firstChild != nullptr) {
         const Node* first = node->firstChild;
-        markContent = !(textNode(first) && nodeText(doc, first).view().find("<![CDATA[") != std::string_view::npos);
+        markContent =
+            !(textNode(first) && nodeText(doc, first).view().find("<![CDATA[") != std::string_view::npos);
         if (markContent) delimiters = scriptDelimiters(node);
     }
     if (markContent) {
@@ -433,7 +443,8 @@ void printScriptStyle(Document& doc, PrintMode mode, Node* node) {
         flushLineIfPending(doc, 0);
     }
 
-    for (Node* child = node->firstChild; child != nullptr; child = child->next) printTree(doc, mode, 0, child);
+    for (Node* child = node->firstChild; child != nullptr; child = child->next)
+        printTree(doc, mode, 0, child);
     const Node* last = node->lastChild;
     if (last == nullptr || !textNode(last) || !endsWithLineFeed(nodeText(doc, last).view()))
         flushLineIfPending(doc, 0);
@@ -444,7 +455,8 @@ void printScriptStyle(Document& doc, PrintMode mode, Node* node) {
     }
     if (node->firstChild != nullptr) doc.printState.indents[0].spaces = 0;
     printEndTag(doc, node);
-    if (indentMode(doc) == No && node->next != nullptr && !inlineNode(node) && !textNode(node)) flushLine(doc, 0);
+    if (indentMode(doc) == No && node->next != nullptr && !inlineNode(node) && !textNode(node))
+        flushLine(doc, 0);
 }
 
 }  // namespace vorl

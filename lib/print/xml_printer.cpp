@@ -23,7 +23,8 @@ void printXmlElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* 
         return;
     }
     bool mixed = false;
-    for (const Node* child = node->firstChild; child != nullptr && !mixed; child = child->next) mixed = textNode(child);
+    for (const Node* child = node->firstChild; child != nullptr && !mixed; child = child->next)
+        mixed = textNode(child);
     flushLineIfPending(doc, indent);
     std::uint32_t inner;
     if (preservesSpace(doc, node)) {
@@ -31,12 +32,14 @@ void printXmlElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* 
         inner = 0;
         mixed = false;
     } else {
-        inner = mixed ? indent : indent + static_cast<std::uint32_t>(printOption(doc, OptionId::IndentSpaces));
+        inner =
+            mixed ? indent : indent + static_cast<std::uint32_t>(printOption(doc, OptionId::IndentSpaces));
     }
     printTag(doc, mode, indent, node);
     const bool ownLines = !mixed && node->firstChild != nullptr;
     if (ownLines) flushLine(doc, inner);
-    for (Node* child = node->firstChild; child != nullptr; child = child->next) printXmlTree(doc, mode, inner, child);
+    for (Node* child = node->firstChild; child != nullptr; child = child->next)
+        printXmlTree(doc, mode, inner, child);
     if (ownLines) flushLineIfPending(doc, indent);
     printEndTag(doc, node);
 }
@@ -46,26 +49,26 @@ void printXmlElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* 
 void printXmlTree(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
     if (node == nullptr) return;
     switch (node->kind) {
-    case NodeKind::Text: printText(doc, mode, indent, node); return;
-    case NodeKind::Comment:
-        flushLineIfPending(doc, indent);
-        printComment(doc, indent, node);
-        return;
-    case NodeKind::Root:
-        for (Node* child = node->firstChild; child != nullptr; child = child->next)
-            printXmlTree(doc, mode, indent, child);
-        return;
-    case NodeKind::Doctype: printDoctype(doc, indent, node); return;
-    case NodeKind::ProcessingInstruction: printProcessingInstruction(doc, indent, node); return;
-    case NodeKind::XmlDeclaration: printXmlDeclaration(doc, indent, node); return;
-    case NodeKind::CdataSection: printCdataSection(doc, indent, node); return;
-    case NodeKind::MarkedSection: printMarkedSection(doc, indent, node); return;
-    case NodeKind::AspBlock: printAspBlock(doc, indent, node); return;
-    case NodeKind::JsteBlock: printJsteBlock(doc, indent, node); return;
-    case NodeKind::PhpBlock: printPhpBlock(doc, indent, node); return;
-    case NodeKind::StartTag:
-    case NodeKind::EndTag:
-    case NodeKind::EmptyElementTag: printXmlElement(doc, mode, indent, node); return;
+        case NodeKind::Text: printText(doc, mode, indent, node); return;
+        case NodeKind::Comment:
+            flushLineIfPending(doc, indent);
+            printComment(doc, indent, node);
+            return;
+        case NodeKind::Root:
+            for (Node* child = node->firstChild; child != nullptr; child = child->next)
+                printXmlTree(doc, mode, indent, child);
+            return;
+        case NodeKind::Doctype: printDoctype(doc, indent, node); return;
+        case NodeKind::ProcessingInstruction: printProcessingInstruction(doc, indent, node); return;
+        case NodeKind::XmlDeclaration: printXmlDeclaration(doc, indent, node); return;
+        case NodeKind::CdataSection: printCdataSection(doc, indent, node); return;
+        case NodeKind::MarkedSection: printMarkedSection(doc, indent, node); return;
+        case NodeKind::AspBlock: printAspBlock(doc, indent, node); return;
+        case NodeKind::JsteBlock: printJsteBlock(doc, indent, node); return;
+        case NodeKind::PhpBlock: printPhpBlock(doc, indent, node); return;
+        case NodeKind::StartTag:
+        case NodeKind::EndTag:
+        case NodeKind::EmptyElementTag: printXmlElement(doc, mode, indent, node); return;
     }
 }
 

@@ -26,11 +26,13 @@ struct MessageRow {
     const char* format;
 };
 
+// clang-format off
 constexpr MessageRow kMessages[] = {
 #define VORL_MESSAGE(code, enumerator, format) {code, format},
 #include "lib/report/messages.def"
 #undef VORL_MESSAGE
 };
+// clang-format on
 
 constexpr bool codesAscend() {
     for (std::size_t i = 1; i < std::size(kMessages); ++i)
@@ -62,10 +64,10 @@ static_assert(allPlaceholdersAreTexts(), "a message format may only use up to th
 
 // --- Lengths ---------------------------------------------------------------
 
-constexpr std::size_t kMessageSize = 2048;     // message text cut to 2047 bytes
-constexpr std::size_t kPrefixSize = 64;        // position prefix cut to 63 bytes
-constexpr std::uint32_t kShortDescSize = 64;   // attribute reports: 63 bytes
-constexpr std::uint32_t kLongDescSize = 256;   // every other description: 255 bytes
+constexpr std::size_t kMessageSize = 2048;    // message text cut to 2047 bytes
+constexpr std::size_t kPrefixSize = 64;       // position prefix cut to 63 bytes
+constexpr std::uint32_t kShortDescSize = 64;  // attribute reports: 63 bytes
+constexpr std::uint32_t kLongDescSize = 256;  // every other description: 255 bytes
 constexpr std::size_t kNumberSize = 32;
 
 const char* levelPrefix(ReportLevel level) {
@@ -209,8 +211,7 @@ void nodePosition(const Document& doc, const Node* node, int& line, int& column)
 
 // Fills a catalogue format: each "%s" takes the next argument ("" once they run out),
 // "%%" is one "%". The result is cut to the buffer.
-void fillFormat(char* buffer, std::size_t size, const char* format, const char* const* args,
-                int argCount) {
+void fillFormat(char* buffer, std::size_t size, const char* format, const char* const* args, int argCount) {
     std::size_t used = 0;
     int next = 0;
     auto put = [&](char c) {
@@ -292,6 +293,7 @@ struct TagMessageShape {
 };
 
 using enum MessageCode;
+// clang-format off
 constexpr TagMessageShape kTagShapes[] = {
     {MissingEndTagFor,      Place::Either,    Arg::ElementName, Arg::None},
     {MissingEndTagBefore,   Place::Either,    Arg::ElementName, Arg::NodeDesc},
@@ -324,6 +326,7 @@ constexpr TagMessageShape kTagShapes[] = {
     {ReplacingUnexpected,   Place::Either,    Arg::ElementDesc, Arg::NodeDesc},
     {CoerceToEndTagInline,  Place::Either,    Arg::NodeName,    Arg::NodeName},
 };
+// clang-format on
 
 constexpr bool shapesAscend() {
     for (std::size_t i = 1; i < std::size(kTagShapes); ++i)
@@ -493,7 +496,8 @@ void reportCharacterProblem(Document& doc, MessageCode code, std::uint32_t charC
 namespace {
 const char* encodingName(int encoding) {
     const char* name = nullptr;
-    if (encoding >= 0 && encoding < kEncodingCount) name = charsetNameFor(static_cast<CharEncoding>(encoding));
+    if (encoding >= 0 && encoding < kEncodingCount)
+        name = charsetNameFor(static_cast<CharEncoding>(encoding));
     return name != nullptr ? name : "unknown";
 }
 }  // namespace

@@ -11,7 +11,15 @@ struct Node;
 struct AttrValue;
 enum class CharEncoding : int;
 
-enum class ReportLevel : int { Info = 0, Warning = 1, Config = 2, Access = 3, Error = 4, Document = 5, Panic = 6 };
+enum class ReportLevel : int {
+    Info = 0,
+    Warning = 1,
+    Config = 2,
+    Access = 3,
+    Error = 4,
+    Document = 5,
+    Panic = 6
+};
 
 enum class MessageCode : int {
 #define VORL_MESSAGE(code, enumerator, format) enumerator = code,

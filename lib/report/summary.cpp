@@ -1,9 +1,9 @@
 #include "lib/report/summary.h"
 
 #include "lib/dict/entities.h"
-#include "lib/io/charsets.h"
 #include "lib/document/document.h"
 #include "lib/document/options.h"
+#include "lib/io/charsets.h"
 #include "lib/report/report.h"
 #include "lib/scan/doctype.h"
 
@@ -15,7 +15,8 @@ constexpr const char* kProjectSite = "https://vorl.example.org/";
 constexpr const char* kBugReports = "vorl-bugs@example.org";
 constexpr const char* kStandardsSite = "https://www.w3.org/";
 constexpr const char* kMembershipPage = "https://www.w3.org/Consortium/";
-constexpr const char* kUnicodeReferences = "https://www.unicode.org/ and https://www.cl.cam.ac.uk/~mgk25/unicode.html";
+constexpr const char* kUnicodeReferences =
+    "https://www.unicode.org/ and https://www.cl.cam.ac.uk/~mgk25/unicode.html";
 constexpr const char* kUriPage = "https://www.w3.org/International/O-URL-and-ident.html";
 constexpr const char* kAccessGuidelines = "https://www.w3.org/WAI/GL";
 constexpr const char* kAccessChecksPage = "https://vorl.example.org/accessibility/";
@@ -43,13 +44,14 @@ void printCharAdvice(Document& doc) {
     if (bits & 1) {
         printLines(doc, "It is unlikely that vendor-specific, system-dependent encodings\n",
                    "work widely enough on the World Wide Web; you should avoid using the \n", word,
-                   " character encoding, instead you are recommended to\n", "use named entities, e.g. &trade;.\n\n");
+                   " character encoding, instead you are recommended to\n",
+                   "use named entities, e.g. &trade;.\n\n");
     }
     if (bits & (2 | 64)) {
         printLines(doc, "Character codes 128 to 159 (U+0080 to U+009F) are not allowed in HTML;\n",
                    "even if they were, they would likely be unprintable control characters.\n",
-                   "HTML Vorl assumed you wanted to refer to a character with the same byte value in the \n", word,
-                   " encoding and replaced that reference with the Unicode equivalent.\n\n");
+                   "HTML Vorl assumed you wanted to refer to a character with the same byte value in the \n",
+                   word, " encoding and replaced that reference with the Unicode equivalent.\n\n");
     }
     if (bits & 4) {
         printLines(doc, "Character codes for UTF-8 must be in the range: U+0000 to U+10FFFF.\n",
@@ -162,16 +164,19 @@ void printLayoutAdvice(Document& doc) {
                    "Use \"white-space: nowrap\" to inhibit wrapping in place\n",
                    "of inserting <NOBR>...</NOBR> into the markup.\n\n");
     }
-    if (bits & 16) printInfoText(doc, "%s", "You are recommended to use CSS to specify page and link colors\n");
+    if (bits & 16)
+        printInfoText(doc, "%s", "You are recommended to use CSS to specify page and link colors\n");
 }
 
 }  // namespace
 
 void reportDoctypeInfo(Document& doc) {
-    if (doc.inputPublicId != nullptr) report(doc, ReportLevel::Info, "Doctype given is \"%s\"", doc.inputPublicId);
+    if (doc.inputPublicId != nullptr)
+        report(doc, ReportLevel::Info, "Doctype given is \"%s\"", doc.inputPublicId);
     if (!getOptionBool(doc, OptionId::InputXml)) {
         const char* name = displayNameFor(contentVersion(doc));
-        report(doc, ReportLevel::Info, "Document content looks like %s", name != nullptr ? name : "HTML Proprietary");
+        report(doc, ReportLevel::Info, "Document content looks like %s",
+               name != nullptr ? name : "HTML Proprietary");
     }
 }
 
@@ -180,9 +185,11 @@ void printErrorSummary(Document& doc) {
         printInfoText(doc, "%s", "No warnings or errors were found.\n\n");
         return;
     }
-    printInfoText(doc, "%u %s, %u %s were found!", doc.warningCount, doc.warningCount == 1 ? "warning" : "warnings",
-                  doc.errorCount, doc.errorCount == 1 ? "error" : "errors");
-    if (doc.errorCount <= optionInt(doc, OptionId::ShowErrors) && getOptionBool(doc, OptionId::ShowWarnings)) {
+    printInfoText(doc, "%u %s, %u %s were found!", doc.warningCount,
+                  doc.warningCount == 1 ? "warning" : "warnings", doc.errorCount,
+                  doc.errorCount == 1 ? "error" : "errors");
+    if (doc.errorCount <= optionInt(doc, OptionId::ShowErrors) &&
+        getOptionBool(doc, OptionId::ShowWarnings)) {
         printInfoText(doc, "%s", "\n\n");
     } else {
         printInfoText(doc, "%s", " Not all warnings/errors were shown.\n\n");
@@ -219,7 +226,8 @@ void printTableHeaderAdvice(Document& doc) {
                "      - The search in a given direction stops when the edge of the table is\n",
                "        reached or when a data cell is found after a header cell.\n",
                "      - Row headers are inserted into the list in the order they appear in\n",
-               "        the table. \n", "      - For left-to-right tables, headers are inserted from left to right.\n",
+               "        the table. \n",
+               "      - For left-to-right tables, headers are inserted from left to right.\n",
                "      - Column headers are inserted after row headers, in \n",
                "        the order they appear in the table, from top to bottom. \n",
                "      - If a header cell has the headers attribute set, then the headers \n",

@@ -51,9 +51,8 @@ constexpr RunMap kUnquotedFoldedValueBytes = makeRunMap(unquotedContinues, lower
 // A quoted value runs up to its delimiter, a reference, a backslash or an angle bracket
 // (those are counted); spaces are taken too, collapsing as white space in a value does.
 template <unsigned char Delimiter>
-constexpr auto quotedContinues = [](unsigned char b) {
-    return b != Delimiter && b != '&' && b != '\\' && b != '<' && b != '>';
-};
+constexpr auto quotedContinues =
+    [](unsigned char b) { return b != Delimiter && b != '&' && b != '\\' && b != '<' && b != '>'; };
 constexpr RunMap kDoubleQuotedValueBytes = makeRunMap(quotedContinues<'"'>);
 constexpr RunMap kSingleQuotedValueBytes = makeRunMap(quotedContinues<'\''>);
 constexpr RunMap kDoubleQuotedFoldedValueBytes = makeRunMap(quotedContinues<'"'>, lowerByte);
@@ -88,7 +87,8 @@ void takeQuotedValueRun(Scanner& scanner, InputStream& in, const RunMap& map, st
             for (unsigned char o; p < limit && (o = map[*p]) != 0; ++p) *out++ = static_cast<char>(o);
         }
         int length = 0;
-        if (p >= limit || *p < 128 || !utf8 || windowUtf8Sequence(p, end, length) == 0 || limit - p < length) break;
+        if (p >= limit || *p < 128 || !utf8 || windowUtf8Sequence(p, end, length) == 0 || limit - p < length)
+            break;
         for (int i = 0; i < length; ++i) *out++ = static_cast<char>(p[i]);
         p += length;
         continuationBytes += static_cast<std::uint32_t>(length - 1);
@@ -155,7 +155,8 @@ bool isInputXml(const Document& doc) { return getOptionBool(doc, OptionId::Input
 // "value" and "prompt" (the dictionary rows of exactly those names).
 bool keepsOuterSpace(const AttrDef* def) {
     if (def == nullptr) return false;
-    return def->id == AttrId::Alt || def->id == AttrId::Title || def->id == AttrId::Value || def->id == AttrId::Prompt;
+    return def->id == AttrId::Alt || def->id == AttrId::Title || def->id == AttrId::Value ||
+           def->id == AttrId::Prompt;
 }
 
 bool isUri(const AttrDef* def) { return def != nullptr && def->checker == validateUri; }
@@ -163,9 +164,11 @@ bool isScript(const AttrDef* def) { return def != nullptr && def->checker == val
 
 // readAttributeValue for the attribute of that entry; `normalise` unless the option
 // literal-attributes is on.
-char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool normalise, bool& selfClosing, int& quote);
+char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool normalise, bool& selfClosing,
+                int& quote);
 // readAttributeName in XML or HTML input, with the length of the name it returns.
-char* readName(Document& doc, bool xml, bool& selfClosing, Node*& aspNode, Node*& phpNode, std::uint32_t& length);
+char* readName(Document& doc, bool xml, bool& selfClosing, Node*& aspNode, Node*& phpNode,
+               std::uint32_t& length);
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -174,7 +177,7 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 // Reports a reference problem at the "&" that began the reference without moving the
 // position of the token being read.
 class AtAmpersand {
-public:
+  public:
     AtAmpersand(Document& doc, std::int32_t line, std::int32_t column)
         : scanner_(*doc.scanner), line_(line), column_(column) {}
 
@@ -188,7 +191,7 @@ public:
         reportCharacterProblem(doc, MessageCode::InvalidNcr, code, discarded);
     }
 
-private:
+  private:
     struct Moved {
         explicit Moved(AtAmpersand& at)
             : scanner(at.scanner_), savedLine(at.scanner_.line), savedColumn(at.scanner_.column) {
@@ -232,7 +235,9 @@ bool isWellFormedAttributeName(const char* name) {
     return true;
 }
 
-AttrValue* readAttributes(Document& doc, bool& selfClosing) { return readAttributes(doc, selfClosing, isInputXml(doc)); }
+AttrValue* readAttributes(Document& doc, bool& selfClosing) {
+    return readAttributes(doc, selfClosing, isInputXml(doc));
+}
 
 AttrValue* readAttributes(Document& doc, bool& selfClosing, bool xml) {
     InputStream& in = *doc.parseInput;
@@ -300,7 +305,8 @@ char* readAttributeName(Document& doc, bool& selfClosing, Node*& aspNode, Node*&
 
 namespace {
 
-char* readName(Document& doc, bool xml, bool& selfClosing, Node*& aspNode, Node*& phpNode, std::uint32_t& length) {
+char* readName(Document& doc, bool xml, bool& selfClosing, Node*& aspNode, Node*& phpNode,
+               std::uint32_t& length) {
     InputStream& in = *doc.parseInput;
     Scanner& scanner = *doc.scanner;
     aspNode = nullptr;
@@ -394,13 +400,14 @@ char* readName(Document& doc, bool xml, bool& selfClosing, Node*& aspNode, Node*
 }  // namespace
 
 char* readAttributeValue(Document& doc, const char* name, bool foldCase, bool& selfClosing, int& quote) {
-    return readValue(doc, lookupAttribute(name), foldCase, !getOptionBool(doc, OptionId::LiteralAttributes), selfClosing,
-                     quote);
+    return readValue(doc, lookupAttribute(name), foldCase, !getOptionBool(doc, OptionId::LiteralAttributes),
+                     selfClosing, quote);
 }
 
 namespace {
 
-char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool normalise, bool& selfClosing, int& quote) {
+char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool normalise, bool& selfClosing,
+                int& quote) {
     InputStream& in = *doc.parseInput;
     Scanner& scanner = *doc.scanner;
     quote = kDoubleQuote;
@@ -447,9 +454,10 @@ char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool normalise
     int runawayCount = 0;
     bool sawGreaterThan = false;
     const bool utf8 = in.encoding == CharEncoding::Utf8;
-    const RunMap& runMap = delimiter == 0           ? (foldCase ? kUnquotedFoldedValueBytes : kUnquotedValueBytes)
-                           : delimiter == kDoubleQuote ? (foldCase ? kDoubleQuotedFoldedValueBytes : kDoubleQuotedValueBytes)
-                                                    : (foldCase ? kSingleQuotedFoldedValueBytes : kSingleQuotedValueBytes);
+    const RunMap& runMap = delimiter == 0 ? (foldCase ? kUnquotedFoldedValueBytes : kUnquotedValueBytes)
+                           : delimiter == kDoubleQuote
+                               ? (foldCase ? kDoubleQuotedFoldedValueBytes : kDoubleQuotedValueBytes)
+                               : (foldCase ? kSingleQuotedFoldedValueBytes : kSingleQuotedValueBytes);
 
     for (;;) {
         if (delimiter == 0)
@@ -539,8 +547,7 @@ char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool normalise
 
     std::string_view value = bufferFrom(scanner, start);
     if (delimiter != 0 && runawayCount > kRunawayValueCount && sawGreaterThan && normalise &&
-        !isScript(def) && !(uri && startsWith(value, "javascript:")) &&
-        !startsWith(value, "<xml ")) {
+        !isScript(def) && !(uri && startsWith(value, "javascript:")) && !startsWith(value, "<xml ")) {
         reportTagError(doc, nullptr, scanner.token, MessageCode::UnterminatedQuote);
     }
 
@@ -551,7 +558,8 @@ char* readValue(Document& doc, const AttrDef* def, bool foldCase, bool normalise
         while (end > first && isWhite(static_cast<unsigned char>(scanner.text[end - 1]))) --end;
         cutTextTo(scanner, end);
     }
-    char* copy = scanner.textLength > first ? copyOfText(scanner.text + first, scanner.textLength - first) : nullptr;
+    char* copy =
+        scanner.textLength > first ? copyOfText(scanner.text + first, scanner.textLength - first) : nullptr;
     cutTextTo(scanner, start);
     if (delimiter != 0) quote = static_cast<int>(delimiter);
     return copy;

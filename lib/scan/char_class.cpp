@@ -18,11 +18,13 @@ struct XmlCharRange {
     XmlProduction production;
 };
 
+// clang-format off
 constexpr XmlCharRange kXmlCharRows[] = {
 #define VORL_XML_CHARS(production, first, last) {first, last, XmlProduction::production},
 #include "lib/scan/xml_chars.def"
 #undef VORL_XML_CHARS
 };
+// clang-format on
 
 constexpr std::size_t kXmlCharRangeCount = std::size(kXmlCharRows);
 
@@ -51,8 +53,9 @@ static_assert(kXmlCharRangeCount == 326);
 
 const XmlCharRange* findXmlCharRange(std::uint32_t c) {
     const auto* end = kXmlCharRanges.end();
-    const auto* it = std::upper_bound(kXmlCharRanges.begin(), end, c,
-                                      [](std::uint32_t value, const XmlCharRange& r) { return value < r.first; });
+    const auto* it =
+        std::upper_bound(kXmlCharRanges.begin(), end, c,
+                         [](std::uint32_t value, const XmlCharRange& r) { return value < r.first; });
     if (it == kXmlCharRanges.begin()) return nullptr;
     --it;
     return c <= it->last ? it : nullptr;

@@ -65,7 +65,8 @@ void setIdentifiers(Document& doc, Node* doctype, VersionMask version) {
 }
 
 void addSystemIdIfMissing(Document& doc, Node* doctype, VersionMask version) {
-    if (findAttributeByName(doctype, "SYSTEM") == nullptr) addAttribute(doc, doctype, "SYSTEM", systemIdFor(version));
+    if (findAttributeByName(doctype, "SYSTEM") == nullptr)
+        addAttribute(doc, doctype, "SYSTEM", systemIdFor(version));
 }
 
 bool isEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
@@ -134,7 +135,8 @@ Node* readDoctypeDeclaration(Document& doc) {
                 } else if (c == '>') {
                     cutTextTo(scanner, before);
                     node->textEnd = scanner.textLength;
-                    if (AttrValue* system = findAttributeByName(node, "SYSTEM")) validateUri(doc, node, system);
+                    if (AttrValue* system = findAttributeByName(node, "SYSTEM"))
+                        validateUri(doc, node, system);
                     if (node->elementName != nullptr && hasXmlIdForm(node->elementName)) return node;
                     return discardMalformed(doc, node, bufferStart);
                 }
@@ -154,8 +156,8 @@ Node* readDoctypeDeclaration(Document& doc) {
                 if (c == literalQuote) {
                     // An empty literal is kept as an empty identifier, not as none.
                     char* value = duplicateStringN(scanner.text + itemStart, before - itemStart);
-                    AttrValue* attribute =
-                        addAttribute(doc, node, nextIsSystem ? "SYSTEM" : "PUBLIC", value != nullptr ? value : "");
+                    AttrValue* attribute = addAttribute(doc, node, nextIsSystem ? "SYSTEM" : "PUBLIC",
+                                                        value != nullptr ? value : "");
                     release(value);
                     attribute->quote = static_cast<int>(literalQuote);
                     nextIsSystem = true;
@@ -323,9 +325,11 @@ void ensureXmlDeclaration(Document& doc) {
     }
     const auto encoding = static_cast<CharEncoding>(optionInt(doc, OptionId::OutputEncoding));
     if (findAttributeByName(declaration, "encoding") == nullptr && encoding != CharEncoding::Utf8) {
-        if (const char* charset = charsetNameFor(encoding)) addAttribute(doc, declaration, "encoding", charset);
+        if (const char* charset = charsetNameFor(encoding))
+            addAttribute(doc, declaration, "encoding", charset);
     }
-    if (findAttributeByName(declaration, "version") == nullptr) addAttribute(doc, declaration, "version", "1.0");
+    if (findAttributeByName(declaration, "version") == nullptr)
+        addAttribute(doc, declaration, "version", "1.0");
 }
 
 void addGeneratorMeta(Document& doc) {
@@ -339,7 +343,8 @@ void addGeneratorMeta(Document& doc) {
         if (child->tag == nullptr || child->tag->id != TagId::Meta) continue;
         const AttrValue* name = findAttributeByName(child, "name");
         AttrValue* content = findAttributeByName(child, "content");
-        if (name == nullptr || name->value == nullptr || compareStringsIgnoreCase(name->value, "generator") != 0)
+        if (name == nullptr || name->value == nullptr ||
+            compareStringsIgnoreCase(name->value, "generator") != 0)
             continue;
         if (content == nullptr || content->value == nullptr ||
             compareStringsIgnoreCaseN(content->value, kGeneratorPrefix, stringLength(kGeneratorPrefix)) != 0)

@@ -57,7 +57,9 @@ void spliceAfter(Node* at, Node* chain) {
     at->next = chain;
 }
 
-bool hasTagId(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
+bool hasTagId(const Node* node, TagId id) {
+    return node != nullptr && node->tag != nullptr && node->tag->id == id;
+}
 
 Node* firstChildWithTag(const Node* parent, TagId id) {
     if (parent == nullptr) return nullptr;
@@ -288,8 +290,10 @@ void insertFirstChild(Node* parent, Node* node) {
     node->parent = parent;
     node->prev = nullptr;
     node->next = parent->firstChild;
-    if (parent->firstChild != nullptr) parent->firstChild->prev = node;
-    else parent->lastChild = node;
+    if (parent->firstChild != nullptr)
+        parent->firstChild->prev = node;
+    else
+        parent->lastChild = node;
     parent->firstChild = node;
 }
 
@@ -298,8 +302,10 @@ void appendChild(Node* parent, Node* node) {
     forgetAncestorFacts(node);
     node->parent = parent;
     node->prev = parent->lastChild;
-    if (parent->lastChild != nullptr) parent->lastChild->next = node;
-    else parent->firstChild = node;
+    if (parent->lastChild != nullptr)
+        parent->lastChild->next = node;
+    else
+        parent->firstChild = node;
     parent->lastChild = node;
 }
 
@@ -322,8 +328,10 @@ void insertAfter(Node* element, Node* node) {
     node->parent = parent;
     node->prev = element;
     node->next = element->next;
-    if (element->next != nullptr) element->next->prev = node;
-    else if (parent != nullptr) parent->lastChild = node;
+    if (element->next != nullptr)
+        element->next->prev = node;
+    else if (parent != nullptr)
+        parent->lastChild = node;
     element->next = node;
 }
 
@@ -489,8 +497,8 @@ bool needsEndTag(const Node* node) {
 
 TextSpan nodeText(const Document& doc, const Node* node) {
     const Scanner* scanner = doc.scanner;
-    if (node == nullptr || scanner == nullptr || scanner->text == nullptr || node->textEnd <= node->textStart ||
-        node->textEnd > scanner->textLength) {
+    if (node == nullptr || scanner == nullptr || scanner->text == nullptr ||
+        node->textEnd <= node->textStart || node->textEnd > scanner->textLength) {
         return {"", 0};
     }
     return {scanner->text + node->textStart, node->textEnd - node->textStart};

@@ -18,9 +18,20 @@ enum class TagId : std::int32_t;
 enum class ContentModel : std::uint32_t;
 
 enum class NodeKind : std::uint8_t {
-    Root = 0, Doctype = 1, Comment = 2, ProcessingInstruction = 3, Text = 4, StartTag = 5,
-    EndTag = 6, EmptyElementTag = 7, CdataSection = 8, MarkedSection = 9, AspBlock = 10,
-    JsteBlock = 11, PhpBlock = 12, XmlDeclaration = 13
+    Root = 0,
+    Doctype = 1,
+    Comment = 2,
+    ProcessingInstruction = 3,
+    Text = 4,
+    StartTag = 5,
+    EndTag = 6,
+    EmptyElementTag = 7,
+    CdataSection = 8,
+    MarkedSection = 9,
+    AspBlock = 10,
+    JsteBlock = 11,
+    PhpBlock = 12,
+    XmlDeclaration = 13
 };
 
 struct Node;

@@ -19,8 +19,8 @@ struct RecordPool::Block {
 namespace {
 
 // Where the cells of a block start: after the header, aligned for any record.
-constexpr std::size_t kHeaderBytes =
-    (sizeof(void*) * 2 + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+constexpr std::size_t kHeaderBytes = (sizeof(void*) * 2 + alignof(std::max_align_t) - 1) /
+                                     alignof(std::max_align_t) * alignof(std::max_align_t);
 
 }  // namespace
 

@@ -24,11 +24,11 @@
 namespace vorl {
 
 class RecordPool {
-public:
+  public:
     explicit constexpr RecordPool(std::size_t cellSize)
-        : cellSize_(cellSize < sizeof(void*) ? sizeof(void*) : (cellSize + alignof(std::max_align_t) - 1) /
-                                                                    alignof(std::max_align_t) *
-                                                                    alignof(std::max_align_t)) {}
+        : cellSize_(cellSize < sizeof(void*) ? sizeof(void*)
+                                             : (cellSize + alignof(std::max_align_t) - 1) /
+                                                   alignof(std::max_align_t) * alignof(std::max_align_t)) {}
     RecordPool(const RecordPool&) = delete;
     RecordPool& operator=(const RecordPool&) = delete;
 
@@ -63,7 +63,7 @@ public:
     // Cells taken and not given back.
     std::size_t cellsInUse() const { return inUse_; }
 
-private:
+  private:
     struct Block;
     void addBlock();
     void releaseSpareBlocks();
@@ -71,8 +71,8 @@ private:
     void giveToAllocator(void* cell);
 
     std::size_t cellSize_;
-    void* free_ = nullptr;       // given-back cells, linked through their first word
-    Block* blocks_ = nullptr;    // newest first
+    void* free_ = nullptr;           // given-back cells, linked through their first word
+    Block* blocks_ = nullptr;        // newest first
     unsigned char* next_ = nullptr;  // unused part of the newest block
     unsigned char* end_ = nullptr;
     std::size_t inUse_ = 0;

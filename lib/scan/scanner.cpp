@@ -15,7 +15,8 @@ namespace {
 
 void appendBytes(Scanner& scanner, const unsigned char* bytes, std::uint32_t count) {
     reserveText(scanner, count);
-    for (std::uint32_t i = 0; i < count; ++i) scanner.text[scanner.textLength++] = static_cast<char>(bytes[i]);
+    for (std::uint32_t i = 0; i < count; ++i)
+        scanner.text[scanner.textLength++] = static_cast<char>(bytes[i]);
     scanner.text[scanner.textLength] = '\0';
 }
 

@@ -16,8 +16,18 @@ struct InlineTagIndex;
 enum class TokenMode : int { TrimLeading = 0, Collapse = 1, Preformatted = 2, Literal = 3, RawText = 4 };
 
 enum class ScanState : int {
-    Content = 0, AfterLt = 1, EndTagName = 2, StartTagName = 3, InComment = 4, InDoctype = 5,
-    InProcessingInstruction = 6, InCdata = 8, InSection = 9, InAsp = 10, InJste = 11, InPhp = 12,
+    Content = 0,
+    AfterLt = 1,
+    EndTagName = 2,
+    StartTagName = 3,
+    InComment = 4,
+    InDoctype = 5,
+    InProcessingInstruction = 6,
+    InCdata = 8,
+    InSection = 9,
+    InAsp = 10,
+    InJste = 11,
+    InPhp = 12,
     InXmlDeclaration = 13
 };
 

@@ -82,8 +82,8 @@ inline const unsigned char* takeWordsAndSpaces(const unsigned char* p, const uns
     while (limit - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Signed, bytes of 128 and above are below 32 as well: they stop the stretch too.
-        const __m128i stops =
-            _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, ampersand)));
+        const __m128i stops = _mm_or_si128(
+            _mm_cmplt_epi8(v, below), _mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, ampersand)));
         const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)));
         unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(stops));
         if (!keepWhite) bad |= spaces & ((spaces << 1) | (lastWasSpace ? 1u : 0u));

@@ -49,7 +49,8 @@ constexpr auto kContentActions = [] {
         ContentAction action[128];
     } table{};
     for (int c = 0; c < 128; ++c) table.action[c] = ContentAction::Plain;
-    for (char c : {' ', '\t', '\r', '\n', '\f'}) table.action[static_cast<unsigned char>(c)] = ContentAction::White;
+    for (char c : {' ', '\t', '\r', '\n', '\f'})
+        table.action[static_cast<unsigned char>(c)] = ContentAction::White;
     table.action[static_cast<unsigned char>('<')] = ContentAction::Less;
     table.action[static_cast<unsigned char>('&')] = ContentAction::Ampersand;
     return table;
@@ -87,7 +88,8 @@ Char readTagNameOf(Scanner& s, InputStream& in, bool xml) {
         while (isXmlNameChar(c = readChar(in))) appendChar(s, c);
     } else {
         if (s.textLength > 0)
-            s.text[s.textLength - 1] = static_cast<char>(toLower(static_cast<unsigned char>(s.text[s.textLength - 1])));
+            s.text[s.textLength - 1] =
+                static_cast<char>(toLower(static_cast<unsigned char>(s.text[s.textLength - 1])));
         for (;;) {
             takeMappedRun(s, in, kHtmlNameBytes);
             if (!isNameChar(c = readChar(in))) break;
@@ -108,7 +110,7 @@ bool hasAttributeNamedIgnoreCase(const Node* element, const char* name) {
 // with TrimLeading continues as Collapse after its first other character); `callMode`
 // is what the caller asked for, which decides the trailing-space trim.
 class TokenReader {
-public:
+  public:
     TokenReader(Document& doc, TokenMode mode)
         : doc_(doc),
           s_(*doc.scanner),
@@ -119,7 +121,7 @@ public:
 
     Node* run();
 
-private:
+  private:
     // Each state returns true when the call is over, with the token (or null) in `out`,
     // and false when it moved on to another state.
     bool content(Node*& out);
@@ -356,7 +358,8 @@ bool TokenReader::content(Node*& out) {
                     if (mode_ == TokenMode::Preformatted || mode_ == TokenMode::Literal) appendChar(s_, c);
                 } else {
                     s_.lastWasSpace = true;
-                    if ((mode_ == TokenMode::TrimLeading || mode_ == TokenMode::Collapse) && (c == '\n' || c == '\f'))
+                    if ((mode_ == TokenMode::TrimLeading || mode_ == TokenMode::Collapse) &&
+                        (c == '\n' || c == '\f'))
                         c = ' ';
                     appendChar(s_, c);
                 }
@@ -458,7 +461,9 @@ bool TokenReader::afterLessThan(Node*& out) {
 
     if (c == '?' || c == '%' || c == '#') {
         removeLessThan();
-        s_.state = c == '?' ? ScanState::InProcessingInstruction : c == '%' ? ScanState::InAsp : ScanState::InJste;
+        s_.state = c == '?'   ? ScanState::InProcessingInstruction
+                   : c == '%' ? ScanState::InAsp
+                              : ScanState::InJste;
         return pendingTextOrStartHere(out);
     }
 
@@ -904,7 +909,8 @@ bool namesJavascript(const Node* element) {
     if (element->attributes == nullptr) return true;
     for (const AttrValue* a = element->attributes; a != nullptr; a = a->next) {
         if (a->name == nullptr || a->value == nullptr) continue;
-        if (compareStringsIgnoreCase(a->name, "language") != 0 && compareStringsIgnoreCase(a->name, "type") != 0)
+        if (compareStringsIgnoreCase(a->name, "language") != 0 &&
+            compareStringsIgnoreCase(a->name, "type") != 0)
             continue;
         if (findIgnoreCase(a->value, "javascript") != nullptr) return true;
     }
@@ -993,7 +999,8 @@ Node* readRawText(Document& doc, Node* element) {
         if ((matches && nesting == 0 && !escaped) || (!matches && onlyWhite)) {
             // The end tag is left in the input whole, "<" first, for the parser to read.
             if (t != EndOfInput) ungetChar(t, in);
-            for (std::uint32_t i = s.textLength; i > namePos;) ungetChar(static_cast<unsigned char>(s.text[--i]), in);
+            for (std::uint32_t i = s.textLength; i > namePos;)
+                ungetChar(static_cast<unsigned char>(s.text[--i]), in);
             ungetChar('/', in);
             ungetChar('<', in);
             in.line = lessLine;

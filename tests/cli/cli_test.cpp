@@ -15,6 +15,7 @@
 //                    input.html, so several cases can share one document
 // Every other file is copied into the scratch folder before the run.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +27,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -57,7 +56,8 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 std::vector<std::string> caseNames() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(VORL_CASES_DIR))
-        if (entry.is_directory() && fs::exists(entry.path() / "args")) names.push_back(entry.path().filename());
+        if (entry.is_directory() && fs::exists(entry.path() / "args"))
+            names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -163,9 +163,10 @@ std::vector<std::string> warningsOf(const std::string& err) {
 
 // Options that write files or suppress the markup make a case unfit for a second pass.
 bool fitForSecondPass(const std::vector<std::string>& args) {
-    static const char* const kUnfit[] = {"-m", "-modify", "-change", "-update", "-o", "-output", "--output-file",
-                                         "--write-back", "-f", "-file", "--error-file", "-e", "-errors",
-                                         "--markup", "-config", "-xml-help", "-help", "-version"};
+    static const char* const kUnfit[] = {
+        "-m",           "-modify",   "-change", "-update",      "-o", "-output", "--output-file",
+        "--write-back", "-f",        "-file",   "--error-file", "-e", "-errors", "--markup",
+        "-config",      "-xml-help", "-help",   "-version"};
     bool namesInput = false;
     for (const std::string& arg : args) {
         if (arg == "input.html") namesInput = true;
@@ -180,7 +181,8 @@ bool fitForSecondPass(const std::vector<std::string>& args) {
 TEST_P(Fixture, OutputIsAFixedPoint) {
     const fs::path caseDir = fs::path(VORL_CASES_DIR) / GetParam();
     const std::vector<std::string> args = readLines(caseDir / "args");
-    const std::string status = fs::exists(caseDir / "expected.status") ? readFile(caseDir / "expected.status") : "0";
+    const std::string status =
+        fs::exists(caseDir / "expected.status") ? readFile(caseDir / "expected.status") : "0";
     const bool hasInput = fs::exists(caseDir / "input.html") || !sharedInput(caseDir).empty();
     if (!hasInput || !fs::exists(caseDir / "expected.out") || std::stoi(status) > 1 ||
         fs::exists(caseDir / "not-a-fixed-point") || !fitForSecondPass(args))
@@ -196,11 +198,11 @@ TEST_P(Fixture, OutputIsAFixedPoint) {
     const RunResult second = runCase(caseDir, work, scratch);
     const std::string first = readFile(caseDir / "expected.out");
     EXPECT_EQ(second.out, first) << "the cleaned output changes when cleaned again";
-    const std::vector<std::string> before = warningsOf(fs::exists(caseDir / "expected.err")
-                                                           ? readFile(caseDir / "expected.err")
-                                                           : std::string());
+    const std::vector<std::string> before =
+        warningsOf(fs::exists(caseDir / "expected.err") ? readFile(caseDir / "expected.err") : std::string());
     for (const std::string& warning : warningsOf(second.err))
-        EXPECT_NE(std::find(before.begin(), before.end(), warning), before.end()) << "new on the second pass: " << warning;
+        EXPECT_NE(std::find(before.begin(), before.end(), warning), before.end())
+            << "new on the second pass: " << warning;
     fs::remove_all(scratch);
 }
 
@@ -208,10 +210,11 @@ TEST_P(Fixture, OutputIsAFixedPoint) {
 bool asksForXml(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "-asxhtml" || arg == "-asxml" || arg == "-xml" || arg == "-xml-help" || arg == "-xml-config")
+        if (arg == "-asxhtml" || arg == "-asxml" || arg == "-xml" || arg == "-xml-help" ||
+            arg == "-xml-config")
             return true;
-        if ((arg == "--output-xhtml" || arg == "--output-xml" || arg == "--input-xml") && i + 1 < args.size() &&
-            (args[i + 1] == "yes" || args[i + 1] == "y"))
+        if ((arg == "--output-xhtml" || arg == "--output-xml" || arg == "--input-xml") &&
+            i + 1 < args.size() && (args[i + 1] == "yes" || args[i + 1] == "y"))
             return true;
     }
     return false;
@@ -261,7 +264,8 @@ TEST(MergedStreams, EachDocumentsDiagnosticsPrecedeItsMarkup) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, Fixture, testing::ValuesIn(caseNames()), [](const auto& info) {
     std::string name = info.param;
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 });
 

@@ -1,11 +1,11 @@
 // The manual page documents exactly the options that -help-config lists.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -56,7 +56,8 @@ TEST(ManualPage, DocumentsEveryListedOptionAndNoOther) {
     const std::set<std::string> listed = listedOptions();
     const std::set<std::string> manual = manualOptions();
     ASSERT_GT(listed.size(), 80u);
-    for (const std::string& name : listed) EXPECT_TRUE(manual.count(name)) << name << " is missing from the manual";
+    for (const std::string& name : listed)
+        EXPECT_TRUE(manual.count(name)) << name << " is missing from the manual";
     for (const std::string& name : manual) EXPECT_TRUE(listed.count(name)) << name << " is not an option";
 }
 

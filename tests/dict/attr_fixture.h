@@ -19,7 +19,7 @@
 namespace vorl::testing_support {
 
 class AttrFixture : public DiagnosticsTest {
-protected:
+  protected:
     void SetUp() override {
         DiagnosticsTest::SetUp();
         newScanner(*doc);
@@ -67,8 +67,8 @@ protected:
         while (start < messages.size()) {
             std::size_t end = messages.find('\n', start);
             if (end == std::string::npos) end = messages.size();
-            lines += "line " + std::to_string(line) + " column " + std::to_string(column) + " - Warning: " +
-                     messages.substr(start, end - start) + "\n";
+            lines += "line " + std::to_string(line) + " column " + std::to_string(column) +
+                     " - Warning: " + messages.substr(start, end - start) + "\n";
             start = end + 1;
         }
         return lines;

@@ -1,5 +1,7 @@
 // The attribute table, the per-element attribute lists, version narrowing, the
 // proprietary-attribute rule, repeated attributes, finders and setters, and anchors.
+#include "lib/dict/attributes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "lib/dict/attribute_lists.h"
-#include "lib/dict/attributes.h"
 #include "lib/dict/checks.h"
 #include "lib/dict/tags.h"
 #include "lib/dict/versions.h"
@@ -65,6 +66,7 @@ TEST(AttributeTable, SampleRows) {
         VersionMask versions;
         AttrChecker checker;
     };
+    // clang-format off
     const Row rows[] = {
         {"abbr", 1, 0x07FC, nullptr},
         {"action", 5, 0x1FFF, validateAction},
@@ -98,6 +100,7 @@ TEST(AttributeTable, SampleRows) {
         {"methods", 156, 0x0001, nullptr},
         {"urn", 161, 0x0001, nullptr},
     };
+    // clang-format on
     for (const Row& r : rows) {
         const AttrDef* def = lookupAttribute(r.name);
         ASSERT_NE(def, nullptr) << r.name;
@@ -111,14 +114,18 @@ TEST(AttributeTable, SampleRows) {
 // other attribute has none.
 TEST(AttributeTable, CheckerAssignment) {
     const std::map<AttrChecker, std::string> expected = {
-        {validateUri, "background cite classid codebase data datasrc href longdesc lowsrc profile src usemap"},
+        {validateUri,
+         "background cite classid codebase data datasrc href longdesc lowsrc profile src usemap"},
         {validateAction, "action"},
         {validateScript,
-         "onafterupdate onbeforeunload onbeforeupdate onblur onchange onclick ondataavailable ondatasetchanged "
+         "onafterupdate onbeforeunload onbeforeupdate onblur onchange onclick ondataavailable "
+         "ondatasetchanged "
          "ondatasetcomplete ondblclick onerrorupdate onfocus onkeydown onkeypress onkeyup onload onmousedown "
-         "onmousemove onmouseout onmouseover onmouseup onreset onrowenter onrowexit onselect onsubmit onunload"},
+         "onmousemove onmouseout onmouseover onmouseup onreset onrowenter onrowexit onselect onsubmit "
+         "onunload"},
         {validateBoolean,
-         "border checked compact declare defer disabled ismap multiple nohref noresize noshade nowrap readonly "
+         "border checked compact declare defer disabled ismap multiple nohref noresize noshade nowrap "
+         "readonly "
          "selected showgrid showgridx showgridy"},
         {validateId, "id"},
         {validateName, "name"},
@@ -126,7 +133,8 @@ TEST(AttributeTable, CheckerAssignment) {
         {validateAlign, "align"},
         {validateLength, "cellpadding cellspacing charoff height width"},
         {validateNumber,
-         "bottommargin colspan datapagesize framespacing gridx gridy hspace leftmargin marginheight marginwidth "
+         "bottommargin colspan datapagesize framespacing gridx gridy hspace leftmargin marginheight "
+         "marginwidth "
          "maxlength rbspan rightmargin rows rowspan size span start tabindex topmargin vspace"},
         {validateColor, "alink bgcolor bordercolor color link text vlink"},
         {validateTarget, "target"},
@@ -159,7 +167,8 @@ TEST(AttributeTable, CheckerAssignment) {
 
 std::map<int, VersionMask> listOf(TagId tag) {
     std::map<int, VersionMask> pairs;
-    for (const AttrVersion* p = attributeListFor(tag); p && p->attributeId != 0; ++p) pairs[p->attributeId] = p->versions;
+    for (const AttrVersion* p = attributeListFor(tag); p && p->attributeId != 0; ++p)
+        pairs[p->attributeId] = p->versions;
     return pairs;
 }
 
@@ -205,9 +214,12 @@ TEST(AttributeLists, AttributesWithoutElements) {
     for (int id = 1; id <= kAttributeCount; ++id)
         if (!listed.count(id)) unlisted.insert(attributeById(AttrId(id))->name);
     const std::set<std::string> proprietary = words(
-        "add_date bgproperties bordercolor bottommargin datafld dataformatas datasrc framespacing gridx gridy "
-        "last_modified last_visit leftmargin lowsrc onafterupdate onbeforeunload onbeforeupdate ondataavailable "
-        "ondatasetchanged ondatasetcomplete onerrorupdate onrowenter onrowexit rightmargin showgrid showgridx "
+        "add_date bgproperties bordercolor bottommargin datafld dataformatas datasrc framespacing gridx "
+        "gridy "
+        "last_modified last_visit leftmargin lowsrc onafterupdate onbeforeunload onbeforeupdate "
+        "ondataavailable "
+        "ondatasetchanged ondatasetcomplete onerrorupdate onrowenter onrowexit rightmargin showgrid "
+        "showgridx "
         "showgridy topmargin wrap");
     ASSERT_EQ(proprietary.size(), 29u);
     std::set<std::string> expected = proprietary;
@@ -219,15 +231,16 @@ TEST(AttributeLists, AttributesWithoutElements) {
 
 // Each element that carries a common group carries all of it, with the group's masks.
 TEST(AttributeLists, CommonGroups) {
-    const char* const groupAttributes[] = {"id",      "class",      "title",      "style",       "dir",
-                                           "lang",    "xml:lang",   "xmlns",      "onclick",     "ondblclick",
-                                           "onmousedown", "onmouseup", "onmouseover", "onmousemove", "onmouseout",
-                                           "onkeypress",  "onkeydown", "onkeyup"};
+    const char* const groupAttributes[] = {
+        "id",          "class",       "title",      "style",      "dir",         "lang",
+        "xml:lang",    "xmlns",       "onclick",    "ondblclick", "onmousedown", "onmouseup",
+        "onmouseover", "onmousemove", "onmouseout", "onkeypress", "onkeydown",   "onkeyup"};
     struct Group {
         VersionMask masks[18];
         const char* elements;
     };
     const VersionMask e1 = 0x0FFC, e3 = 0x06D8, e4 = 0x0800;
+    // clang-format off
     const Group groups[] = {
         {{0x1FFC, 0x1FFC, 0x1FFC, 0x0FFC, 0x0FFC, 0x07FC, 0x1F00, 0x1800, e1, e1, e1, e1, e1, e1, e1, e1, e1, e1},
          "abbr acronym address blockquote body caption cite code dd dfn div dl dt em form h1 h2 h3 h4 h5 h6 input "
@@ -240,11 +253,13 @@ TEST(AttributeLists, CommonGroups) {
         {{0x0800, 0x0800, 0x0800, 0x0800, 0x0800, 0, 0x0800, 0x0800, e4, e4, e4, e4, e4, e4, e4, e4, e4, e4},
          "rb rbc rp rt rtc ruby"},
     };
+    // clang-format on
     for (const Group& group : groups) {
         for (const std::string& name : words(group.elements)) {
             TagId tag = lookupTag(TagState{}, name.c_str())->id;
             for (int i = 0; i < 18; ++i)
-                EXPECT_EQ(maskOn(tag, groupAttributes[i]), group.masks[i]) << name << " " << groupAttributes[i];
+                EXPECT_EQ(maskOn(tag, groupAttributes[i]), group.masks[i])
+                    << name << " " << groupAttributes[i];
         }
     }
 }
@@ -256,6 +271,7 @@ TEST(AttributeLists, SamplePairs) {
         const char* attribute;
         VersionMask versions;
     };
+    // clang-format off
     const Pair pairs[] = {
         {TagId::A, "name", 0x07FF},       {TagId::A, "target", 0x06D8},     {TagId::A, "urn", 0x0001},
         {TagId::A, "xml:lang", 0x1F00},   {TagId::A, "onclick", 0x07FC},    {TagId::Applet, "align", 0x06DA},
@@ -271,7 +287,9 @@ TEST(AttributeLists, SamplePairs) {
         {TagId::Table, "datapagesize", 0x00FC}, {TagId::Table, "border", 0x0FFE}, {TagId::Td, "bgcolor", 0x06D8},
         {TagId::Td, "align", 0x1FFE},     {TagId::Tr, "bgcolor", 0x06D8},   {TagId::Nextid, "n", 0x0001},
     };
-    for (const Pair& p : pairs) EXPECT_EQ(maskOn(p.tag, p.attribute), p.versions) << int(p.tag) << " " << p.attribute;
+    // clang-format on
+    for (const Pair& p : pairs)
+        EXPECT_EQ(maskOn(p.tag, p.attribute), p.versions) << int(p.tag) << " " << p.attribute;
     // Lists that hold nothing beyond what is named.
     EXPECT_EQ(listOf(TagId::Nextid).size(), 1u);
     EXPECT_EQ(listOf(TagId::Frame).size(), 12u);
@@ -290,6 +308,7 @@ TEST_F(AttributeVersions, OnAndFor) {
         const char* attribute;
         VersionMask expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"listed", int(TagId::Td), "bgcolor", 0x06D8},
         {"group member", int(TagId::P), "id", 0x1FFC},
@@ -301,6 +320,7 @@ TEST_F(AttributeVersions, OnAndFor) {
         {"no element", 0, "bgcolor", 0x06DB},
         {"element without tag", -1, "href", 0x1FFF},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Node* node = c.tag > 0 ? element(TagId(c.tag)) : c.tag < 0 ? unknownElement("blah") : nullptr;
         Node* holder = node ? node : element(TagId::Span);
@@ -331,6 +351,7 @@ TEST_F(AttributeVersions, ProprietaryAttributes) {
         VersionMask versions;  // the running mask afterwards
         const char* messages;
     };
+    // clang-format off
     const Case cases[] = {
         {"w3c attribute not on p", false, "width", VersionsProprietary, "<p> proprietary attribute \"width\""},
         {"dropped", true, "width", VersionsProprietary, "<p> proprietary attribute \"width\""},
@@ -341,6 +362,7 @@ TEST_F(AttributeVersions, ProprietaryAttributes) {
         {"unknown name dropped", true, "colour", 0x1FFC | VersionsProprietary,
          "<p> proprietary attribute \"colour\""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TearDown();
@@ -350,7 +372,8 @@ TEST_F(AttributeVersions, ProprietaryAttributes) {
         attribute(p, "class", "x");
         attribute(p, c.attribute, "1");
         verifyAttributes(*doc, p);
-        EXPECT_EQ(attributesOf(p), c.drop ? "class=\"x\"" : std::string("class=\"x\" ") + c.attribute + "=\"1\"");
+        EXPECT_EQ(attributesOf(p),
+                  c.drop ? "class=\"x\"" : std::string("class=\"x\" ") + c.attribute + "=\"1\"");
         EXPECT_EQ(doc->scanner->versions, c.versions);
         EXPECT_EQ(reports(), AttrFixture::warningsAt(c.messages));
     }
@@ -381,8 +404,8 @@ TEST_F(AttributeVersions, ConsecutiveDropsAreAllChecked) {
     verifyAttributes(*doc, p);
     EXPECT_EQ(attributesOf(p), "id=\"x\"");
     EXPECT_EQ(reports(), AttrFixture::warningsAt("<p> proprietary attribute \"width\"\n"
-                                                "<p> proprietary attribute \"height\"\n"
-                                                "<p> proprietary attribute \"colour\""));
+                                                 "<p> proprietary attribute \"height\"\n"
+                                                 "<p> proprietary attribute \"colour\""));
 }
 
 // A dropped id takes the anchor it just registered with it.
@@ -425,7 +448,8 @@ TEST_F(AttributeVersions, XmlAttributesMeanXhtml) {
         bool outputHtml;
         bool expectXhtml;
     };
-    for (const Case& c : {Case{"xml:lang switches output", false, true}, Case{"output-html wins", true, false}}) {
+    for (const Case& c :
+         {Case{"xml:lang switches output", false, true}, Case{"output-html wins", true, false}}) {
         SCOPED_TRACE(c.label);
         TearDown();
         SetUp();
@@ -446,9 +470,9 @@ TEST_F(AttributeVersions, XmlAttributesMeanXhtml) {
 TEST_F(AttributeVersions, Classifications) {
     const std::set<std::string> uris =
         words("background cite classid codebase data datasrc href longdesc lowsrc profile src usemap");
-    const std::set<std::string> booleans =
-        words("border checked compact declare defer disabled ismap multiple nohref noresize noshade nowrap "
-              "readonly selected showgrid showgridx showgridy");
+    const std::set<std::string> booleans = words(
+        "border checked compact declare defer disabled ismap multiple nohref noresize noshade nowrap "
+        "readonly selected showgrid showgridx showgridy");
     Node* span = element(TagId::Span);
     for (int id = 1; id <= kAttributeCount; ++id) {
         const char* name = attributeById(AttrId(id))->name;
@@ -515,6 +539,7 @@ TEST_F(AttributeEdits, AppendClassAndStyle) {
         const char* klass;
         const char* style;
     };
+    // clang-format off
     const Case cases[] = {
         {"a", "b", "a b", "a; b"},
         {"color: red;", "x: y", "color: red; x: y", "color: red; x: y"},
@@ -522,6 +547,7 @@ TEST_F(AttributeEdits, AppendClassAndStyle) {
         {"", "x: y", " x: y", "x: y"},
         {nullptr, "x: y", "x: y", "x: y"},
     };
+    // clang-format on
     Node* span = element(TagId::Span);
     for (const Case& c : cases) {
         AttrValue* klass = attribute(span, "class", c.value);
@@ -545,6 +571,7 @@ struct RepeatCase {
     const char* messages;
 };
 
+// clang-format off
 const RepeatCase kRepeatCases[] = {
     {"nothing repeated", "id=a class=b title=c", 1, false, true, "id=\"a\" class=\"b\" title=\"c\"", ""},
     {"keep first", "title=a title=b title=c", 0, false, true, "title=\"a\"",
@@ -576,9 +603,10 @@ const RepeatCase kRepeatCases[] = {
      "<p> dropping value \"a\" for repeated attribute \"title\"\n"
      "<p> dropping value \"x\" for repeated attribute \"id\""},
 };
+// clang-format on
 
 class RepeatedAttributes : public AttrFixture, public ::testing::WithParamInterface<RepeatCase> {
-protected:
+  protected:
     Node* build(const char* spec) {
         Node* p = element(TagId::P);
         for (const std::string& item : split(spec)) {
@@ -625,7 +653,7 @@ INSTANTIATE_TEST_SUITE_P(Attributes, RepeatedAttributes, ::testing::ValuesIn(kRe
 // The repair against the plain pairwise walk it stands for: first against every later
 // attribute, with the first dropped and replaced by its successor under keep-last.
 class RepeatModel {
-public:
+  public:
     struct Item {
         std::string name;
         bool hasValue;
@@ -720,12 +748,13 @@ TEST_F(AttributeEdits, RepairMatchesPairwiseWalk) {
             std::string kind = m.substr(0, space);
             std::string rest = m.substr(space + 1);
             if (kind == "joining") {
-                expectedReports += AttrFixture::warningsAt("<p> joining values of repeated attribute \"" + rest + "\"");
+                expectedReports +=
+                    AttrFixture::warningsAt("<p> joining values of repeated attribute \"" + rest + "\"");
             } else {
                 std::size_t last = rest.rfind(' ');
-                expectedReports += AttrFixture::warningsAt("<p> dropping value \"" + rest.substr(0, last) +
-                                                           "\" for repeated attribute \"" + rest.substr(last + 1) +
-                                                           "\"");
+                expectedReports +=
+                    AttrFixture::warningsAt("<p> dropping value \"" + rest.substr(0, last) +
+                                            "\" for repeated attribute \"" + rest.substr(last + 1) + "\"");
             }
         }
         ASSERT_EQ(written, expectedReports) << "round " << round;

@@ -1,12 +1,13 @@
 // The value checkers, the colour table and value lists they judge by, the name
 // predicates, anchors as the id and name checks use them, and the element verifiers.
+#include "lib/dict/checks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "lib/dict/attributes.h"
-#include "lib/dict/checks.h"
 #include "lib/dict/tags.h"
 #include "lib/dict/versions.h"
 #include "tests/dict/attr_fixture.h"
@@ -33,7 +34,7 @@ enum Flags : unsigned {
 const char* const kSame = "\x01";  // the value is left as written
 
 class CheckFixture : public AttrFixture {
-protected:
+  protected:
     void apply(unsigned flags) {
         doc->scanner->xhtmlSeen = flags & Xhtml;
         if (flags & NoLowerLiterals) setInt(OptionId::LowerLiterals, 0);
@@ -54,11 +55,12 @@ struct CheckCase {
     const char* name;
     const char* value;  // null: written without a value
     unsigned flags;
-    const char* result;    // the value afterwards; kSame: as written; null: none
-    const char* messages;  // message texts, one per line, all at the element
+    const char* result;                      // the value afterwards; kSame: as written; null: none
+    const char* messages;                    // message texts, one per line, all at the element
     VersionMask versions = VersionsAllHtml;  // the running mask afterwards
 };
 
+// clang-format off
 const CheckCase kCheckCases[] = {
     // validateUri
     {"uri plain", TagId::A, "href", "http://x.org/a?b=c#d%20", 0, kSame, ""},
@@ -239,6 +241,7 @@ const CheckCase kCheckCases[] = {
     {"type on script unchecked", TagId::Script, "type", "Text/JavaScript", Xhtml, kSame, ""},
     {"type on a missing", TagId::A, "type", nullptr, 0, nullptr, ""},
 };
+// clang-format on
 
 class Checker : public CheckFixture, public ::testing::WithParamInterface<CheckCase> {};
 
@@ -300,7 +303,7 @@ TEST_F(Checks, AnchorsClashAcrossElementsOnly) {
     attribute(map, "name", "x");
     for (Node* node : {div, p, a, input, meta, img, map}) verifyAttributes(*doc, node);
     EXPECT_EQ(reports(), warningsAt("<p> anchor \"TOP\" already defined", 5, 3) +
-                            warningsAt("<map> anchor \"x\" already defined", 10, 1));
+                             warningsAt("<map> anchor \"x\" already defined", 10, 1));
     EXPECT_EQ(findAnchor(*doc, "top"), div);
     EXPECT_EQ(findAnchor(*doc, "N"), img);
     EXPECT_EQ(findAnchor(*doc, "x"), a);
@@ -309,12 +312,14 @@ TEST_F(Checks, AnchorsClashAcrossElementsOnly) {
 // --- Colours, lists and predicates ---------------------------------------------------------
 
 TEST(Colors, Table) {
+    // clang-format off
     const char* const rows[][2] = {
         {"black", "#000000"},  {"green", "#008000"}, {"silver", "#C0C0C0"}, {"lime", "#00FF00"},
         {"gray", "#808080"},   {"olive", "#808000"}, {"white", "#FFFFFF"},  {"yellow", "#FFFF00"},
         {"maroon", "#800000"}, {"navy", "#000080"},  {"red", "#FF0000"},    {"blue", "#0000FF"},
         {"purple", "#800080"}, {"teal", "#008080"},  {"fuchsia", "#FF00FF"}, {"aqua", "#00FFFF"},
     };
+    // clang-format on
     for (const auto& row : rows) {
         EXPECT_STREQ(colorCodeForName(row[0]), row[1]);
         EXPECT_STREQ(colorNameForCode(row[1]), row[0]);
@@ -332,6 +337,7 @@ TEST(Predicates, NamesAndCodes) {
         const char* text;
         bool htmlId, xmlId, nameToken, colorCode;
     };
+    // clang-format off
     const Case cases[] = {
         {"a", true, true, true, false},
         {"a-1.b:c_d", true, true, true, false},
@@ -354,6 +360,7 @@ TEST(Predicates, NamesAndCodes) {
         {"12345", false, false, true, false},
         {"1234567", false, false, true, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(hasHtmlIdForm(c.text), c.htmlId) << c.text;
         EXPECT_EQ(hasXmlIdForm(c.text), c.xmlId) << c.text;
@@ -367,6 +374,7 @@ TEST(Predicates, ValueLists) {
         ValueList list;
         const char* values;
     };
+    // clang-format off
     const Case cases[] = {
         {kVerticalAlignments, "top middle bottom baseline"},
         {kSideAlignments, "left right"},
@@ -385,6 +393,7 @@ TEST(Predicates, ValueLists) {
         {kBulletStyles, "disc square circle"},
         {kNumberingStyles, "1 a i"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::string joined;
         for (const char* v : c.list) joined += (joined.empty() ? "" : " ") + std::string(v);
@@ -412,6 +421,7 @@ struct VerifyCase {
     VersionMask versions = 0;  // the running mask afterwards; 0: not looked at
 };
 
+// clang-format off
 const VerifyCase kVerifyCases[] = {
     // verifyImg
     {"img complete", TagId::Img, "src=a.png alt=A", 0, "src=\"a.png\" alt=\"A\"", ""},
@@ -479,6 +489,7 @@ const VerifyCase kVerifyCases[] = {
     {"no verifier", TagId::P, "align=center width=1", 0, "align=\"center\" width=\"1\"",
      "<p> proprietary attribute \"width\""},
 };
+// clang-format on
 
 class Verifier : public CheckFixture, public ::testing::WithParamInterface<VerifyCase> {};
 
@@ -516,12 +527,14 @@ TEST_F(Checks, VerifierIdentities) {
         TagId tag;
         VerifierId verifier;
     };
+    // clang-format off
     const Row rows[] = {
         {TagId::Area, VerifierId::Area},     {TagId::Caption, VerifierId::Caption}, {TagId::Form, VerifierId::Form},
         {TagId::Html, VerifierId::Html},     {TagId::Img, VerifierId::Img},         {TagId::Link, VerifierId::Link},
         {TagId::Meta, VerifierId::Meta},     {TagId::Script, VerifierId::Script},   {TagId::Style, VerifierId::Style},
         {TagId::Table, VerifierId::Table},
     };
+    // clang-format on
     int named = 0;
     for (int id = 1; id <= kBuiltinTagCount; ++id)
         if (tagById(id)->verifier != VerifierId::None) ++named;

@@ -52,6 +52,7 @@ struct EntityCase {
     const char* name;
     std::uint32_t codePoint;
 };
+// clang-format off
 const EntityCase kEntities[] = {
     {"Alpha", 0x391},   {"alpha", 0x3B1},   {"Sigma", 0x3A3},  {"sigmaf", 0x3C2},  {"sigma", 0x3C3},
     {"Omega", 0x3A9},   {"omega", 0x3C9},   {"thetasym", 0x3D1}, {"upsih", 0x3D2}, {"piv", 0x3D6},
@@ -66,6 +67,7 @@ const EntityCase kEntities[] = {
     {"tilde", 0x2DC},   {"zwnj", 0x200C},   {"rlm", 0x200F},   {"rsquo", 0x2019},  {"sbquo", 0x201A},
     {"lsaquo", 0x2039}, {"permil", 0x2030}, {"euro", 0x20AC},
 };
+// clang-format on
 
 TEST(EntityTable, SampleCodePoints) {
     for (const EntityCase& c : kEntities) {
@@ -76,7 +78,8 @@ TEST(EntityTable, SampleCodePoints) {
 }
 
 TEST(EntityLookup, Misses) {
-    const char* misses[] = {"ALPHA", "Amp", "AMP", "Nbsp", "am", "ampx", "amp;", " amp", "apos ", "", "#38", "&amp"};
+    const char* misses[] = {"ALPHA", "Amp",  "AMP",   "Nbsp", "am",  "ampx",
+                            "amp;",  " amp", "apos ", "",     "#38", "&amp"};
     for (const char* name : misses) EXPECT_EQ(lookupEntity(name), nullptr) << name;
     EXPECT_EQ(lookupEntity(static_cast<const char*>(nullptr)), nullptr);
     EXPECT_EQ(lookupEntity(std::string_view("ampersand").substr(0, 3)), lookupEntity("amp"));
@@ -89,6 +92,7 @@ struct ReferenceCase {
     std::uint32_t codePoint;
     VersionMask versions;
 };
+// clang-format off
 const ReferenceCase kReferences[] = {
     {"&#x41", false, true, 0x41, VersionsAllW3c},
     {"&#65", false, true, 0x41, VersionsAllW3c},
@@ -116,6 +120,7 @@ const ReferenceCase kReferences[] = {
     {"&", false, false, 0, VersionsProprietary},
     {"&", true, false, 0, VersionXml},
 };
+// clang-format on
 
 TEST(EntityLookup, ParseEntityReference) {
     for (const ReferenceCase& c : kReferences) {
@@ -133,6 +138,7 @@ TEST(EntityLookup, EntityNameFor) {
         VersionMask versions;
         const char* name;
     };
+    // clang-format off
     const Case cases[] = {
         {0x2019, VersionHtml32, nullptr},  // rsquo arrived with HTML 4.0
         {0x2019, VersionHtml401Strict, "rsquo"},
@@ -149,6 +155,7 @@ TEST(EntityLookup, EntityNameFor) {
         {0x20AC, 0, nullptr},
         {0xFFFFFFFF, VersionsAllHtml, nullptr},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(orNone(entityNameFor(c.codePoint, c.versions)), orNone(c.name)) << std::hex << c.codePoint;
 }

@@ -51,9 +51,9 @@ TEST(TagTable, EveryNameFindsItsOwnRow) {
 // The rows whose versions lie only in the proprietary bits, and only they, carry no
 // attribute list.
 TEST(TagTable, ProprietaryRows) {
-    const std::set<std::string> expected = {
-        "align", "bgsound", "blink",   "comment", "embed",  "ilayer", "keygen",  "layer",  "marquee",
-        "multicol", "nobr", "noembed", "nolayer", "nosave", "server", "servlet", "spacer", "wbr"};
+    const std::set<std::string> expected = {"align",   "bgsound", "blink",   "comment",  "embed",  "ilayer",
+                                            "keygen",  "layer",   "marquee", "multicol", "nobr",   "noembed",
+                                            "nolayer", "nosave",  "server",  "servlet",  "spacer", "wbr"};
     std::set<std::string> found;
     for (int id = 1; id <= kBuiltinTagCount; ++id) {
         const TagDef* row = tagById(id);
@@ -74,6 +74,7 @@ struct ModelSetCase {
     ContentModel model;
     std::set<std::string> names;
 };
+// clang-format off
 const ModelSetCase kModelSets[] = {
     {"Structure", ContentModel::Structure, {"html", "head", "body", "frameset"}},
     {"RowGroup", ContentModel::RowGroup, {"thead", "tbody", "tfoot"}},
@@ -95,6 +96,7 @@ const ModelSetCase kModelSets[] = {
      {"body", "colgroup", "dd", "dt", "head", "html", "li", "marquee", "optgroup", "option", "p", "tbody",
       "td", "tfoot", "th", "thead", "tr"}},
 };
+// clang-format on
 
 TEST(TagTable, BitsWithClosedMemberships) {
     for (const ModelSetCase& c : kModelSets) EXPECT_EQ(namesWith(c.model), c.names) << c.bit;
@@ -110,6 +112,7 @@ struct RowCase {
 };
 // Rows where a slip is likely: mixed and object-like models, optional ends, proprietary
 // versions, builders that differ from what the element's model suggests.
+// clang-format off
 const RowCase kRows[] = {
     {"address", 4, 0x1FFF, 0x8, BuilderId::Inline, VerifierId::None},
     {"align", 5, 0x4000, 0x8, BuilderId::Block, VerifierId::None},
@@ -169,6 +172,7 @@ const RowCase kRows[] = {
     {"xmp", 118, 0x0003, 0x80008, BuilderId::Pre, VerifierId::None},
     {"nextid", 119, 0x0001, 0x5, BuilderId::Empty, VerifierId::None},
 };
+// clang-format on
 
 class TagRow : public testing::TestWithParam<RowCase> {};
 TEST_P(TagRow, MatchesTheTable) {
@@ -195,7 +199,8 @@ TEST(TagTable, OnlyTenRowsHaveVerifiers) {
 
 TEST(TagLookup, ExactCaseSensitiveNames) {
     TagState empty;
-    const char* misses[] = {"P", "Table", "TABLE", "", "tabl", "tables", "p ", " p", "h7", "\xff", "nextid\x01"};
+    const char* misses[] = {"P",  "Table", "TABLE", "",     "tabl",      "tables",
+                            "p ", " p",    "h7",    "\xff", "nextid\x01"};
     for (const char* name : misses) EXPECT_EQ(lookupTag(empty, name), nullptr) << name;
     EXPECT_EQ(lookupTag(empty, nullptr), nullptr);
     EXPECT_EQ(lookupTag(empty, "p"), tagById(79));
@@ -218,7 +223,7 @@ TEST(TagLookup, NameHash) {
 }
 
 class DeclaredTags : public testing::Test {
-protected:
+  protected:
     void SetUp() override { doc = createDocument(); }
     void TearDown() override { releaseDocument(doc); }
 
@@ -245,12 +250,14 @@ TEST_F(DeclaredTags, EachKindGetsItsRow) {
         std::uint32_t model;
         BuilderId builder;
     };
+    // clang-format off
     const KindCase cases[] = {
         {UserTagKind::Empty, "e1", 0x140001, BuilderId::Block},
         {UserTagKind::Inline, "i1", 0x140010, BuilderId::Inline},
         {UserTagKind::Block, "b1", 0x140008, BuilderId::Block},
         {UserTagKind::Pre, "p1", 0x140008, BuilderId::Pre},
     };
+    // clang-format on
     for (const KindCase& c : cases) declareTag(*doc, c.kind, c.name);
     for (const KindCase& c : cases) {
         const TagDef* tag = find(c.name);
@@ -274,7 +281,8 @@ TEST_F(DeclaredTags, EachKindGetsItsRow) {
 TEST_F(DeclaredTags, BuiltInTagsCannotBeRedefined) {
     declareTag(*doc, UserTagKind::Block, "p");
     declareTag(*doc, UserTagKind::Empty, "table");
-    registerUserTag(doc->tagState, "nextid", VersionXml, ContentModel::Inline, BuilderId::Pre, VerifierId::Html);
+    registerUserTag(doc->tagState, "nextid", VersionXml, ContentModel::Inline, BuilderId::Pre,
+                    VerifierId::Html);
     EXPECT_EQ(doc->tagState.declaredTags, nullptr);
     const TagDef* p = find("p");
     EXPECT_EQ(p, tagById(TagId::P));
@@ -441,7 +449,7 @@ TEST_F(DeclaredTags, BuilderFor) {
         const char* name;
         BuilderId builder;
     };
-    const Case cases[] = {{"p", BuilderId::Inline}, {"li", BuilderId::Block}, {"table", BuilderId::Table},
+    const Case cases[] = {{"p", BuilderId::Inline},  {"li", BuilderId::Block},  {"table", BuilderId::Table},
                           {"code2", BuilderId::Pre}, {"nope", BuilderId::None}, {nullptr, BuilderId::None}};
     for (const Case& c : cases) {
         Node node;

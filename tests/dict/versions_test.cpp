@@ -54,6 +54,7 @@ struct IdCase {
     const char* publicId;
     const char* systemId;
 };
+// clang-format off
 const IdCase kIds[] = {
     {VersionHtml20, "HTML 2.0", "-//IETF//DTD HTML 2.0//EN", nullptr},
     {VersionHtml32, "HTML 3.2", "-//W3C//DTD HTML 3.2//EN", nullptr},
@@ -75,6 +76,7 @@ const IdCase kIds[] = {
     {VersionProprietary2, nullptr, nullptr, nullptr},
     {VersionXml, nullptr, nullptr, nullptr},
 };
+// clang-format on
 
 auto orNone = [](const char* s) { return s ? std::string(s) : std::string("(none)"); };
 
@@ -91,6 +93,7 @@ TEST(DoctypeTable, VersionForPublicId) {
         const char* publicId;
         VersionMask version;
     };
+    // clang-format off
     const Case cases[] = {
         {"-//W3C//DTD HTML 4.01//EN", VersionHtml401Strict},
         {"-//w3c//dtd html 4.01//en", VersionHtml401Strict},
@@ -102,11 +105,12 @@ TEST(DoctypeTable, VersionForPublicId) {
         {"", 0},
         {nullptr, 0},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(versionForPublicId(c.publicId), c.version) << orNone(c.publicId);
 }
 
 class VersionChoice : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         doc = createDocument();
         doc->scanner = &scanner;
@@ -129,6 +133,7 @@ struct BestCase {
     VersionMask declared;
     VersionMask expected;
 };
+// clang-format off
 const BestCase kBest[] = {
     {"all html", VersionsAllHtml, false, false, false, DoctypeAuto, 0, VersionHtml32},
     {"from html 4.0", VersionsFromHtml40, false, false, false, DoctypeAuto, 0, VersionHtml401Strict},
@@ -153,6 +158,7 @@ const BestCase kBest[] = {
     {"proprietary only", VersionsProprietary, false, false, false, DoctypeAuto, 0, 0},
     {"nothing left", 0, false, false, false, DoctypeAuto, 0, 0},
 };
+// clang-format on
 
 TEST_F(VersionChoice, BestVersion) {
     for (const BestCase& c : kBest) {

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-#include <unistd.h>
 
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
@@ -17,7 +16,7 @@ namespace {
 
 // Configuration files written into a directory of their own.
 class ConfigFile : public OptionFixture {
-protected:
+  protected:
     void SetUp() override {
         OptionFixture::SetUp();
         std::string pattern = testing::TempDir() + "vorl-config-XXXXXX";
@@ -60,17 +59,17 @@ TEST_F(ConfigFile, EveryConstructOfAFile) {
         "# a comment with a hash: wrap: 10\n"
         "wrap: 0\n"
         "indent: auto\n"
-        "  indent-spaces: 9\n"              // begins with a blank: not an option line
+        "  indent-spaces: 9\n"  // begins with a blank: not an option line
         "alt-text: \"a picture\" and more\n"
-        "wrap : 72\n"                       // the blank is part of the name
+        "wrap : 72\n"  // the blank is part of the name
         "this line has no colon\n"
         "nosuch: 1\n"
         "new-blocklevel-tags: foo, bar\n"
-        "  baz\n"                           // continues the list
+        "  baz\n"  // continues the list
         "tab-size: x\n"
         "char-encoding: mac\n"
         "output-encoding: utf8\n"
-        "Show-Errors:3";                    // the last line has no line end
+        "Show-Errors:3";  // the last line has no line end
     EXPECT_EQ(load(content), 1);
 
     EXPECT_EQ(reports(), unknown("wrap ") + unknown("nosuch") + malformed("tab-size"));
@@ -91,7 +90,9 @@ TEST_F(ConfigFile, EveryConstructOfAFile) {
 }
 
 TEST_F(ConfigFile, CleanFileWithOtherLineEnds) {
-    EXPECT_EQ(load("wrap: 40\r\nquiet: yes\rerror-file:\r\n\r\n\n" "markup: n\n"), 0);
+    EXPECT_EQ(load("wrap: 40\r\nquiet: yes\rerror-file:\r\n\r\n\n"
+                   "markup: n\n"),
+              0);
     EXPECT_EQ(reports(), "");
     EXPECT_EQ(value(OptionId::Wrap), 40u);
     EXPECT_EQ(value(OptionId::Quiet), 1u);

@@ -2,12 +2,12 @@
 // pipeline (parse, repair, diagnose, save) under several option sets. Each must finish
 // with a sound tree and a valid status; a broken tree would end the process with its
 // panic. Skipped when the corpus is not there.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "lib/document/document.h"
 #include "lib/document/options.h"
@@ -30,6 +30,7 @@ struct OptionSet {
     std::vector<std::pair<const char*, const char*>> options;
 };
 
+// clang-format off
 const OptionSet kOptionSets[] = {
     {"defaults", {}},
     {"indented xhtml", {{"output-xhtml", "yes"}, {"indent", "auto"}, {"wrap", "40"}}},
@@ -39,6 +40,7 @@ const OptionSet kOptionSets[] = {
     {"body only numeric", {{"show-body-only", "yes"}, {"numeric-entities", "yes"}, {"output-html", "yes"},
                            {"accessibility-check", "3"}}},
 };
+// clang-format on
 
 TEST(CorpusPipeline, EveryDocumentFinishesWithASoundTree) {
     const std::vector<fs::path> files = corpusFiles();
@@ -53,12 +55,14 @@ TEST(CorpusPipeline, EveryDocumentFinishesWithASoundTree) {
             Document* doc = createDocument();
             doc->diagnosticOutput = newFileOutputStream(nowhere, CharEncoding::Ascii, 1);
             doc->diagnosticOutput->keepFileOpen = true;
-            for (const auto& [name, value] : set.options) ASSERT_EQ(setOptionByName(*doc, name, value), 1) << name;
+            for (const auto& [name, value] : set.options)
+                ASSERT_EQ(setOptionByName(*doc, name, value), 1) << name;
             storeOptionInt(*doc, OptionId::ForceOutput, 1);
 
             int status = 0;
             {
-                MemoryInput input(*doc, bytes, static_cast<CharEncoding>(optionInt(*doc, OptionId::InputEncoding)));
+                MemoryInput input(*doc, bytes,
+                                  static_cast<CharEncoding>(optionInt(*doc, OptionId::InputEncoding)));
                 status = parseInputStream(*doc, input.stream());
             }
             ASSERT_GE(status, 0);

@@ -1,8 +1,8 @@
 // The tree-integrity check: a sound tree passes, and each kind of broken link fails it.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "lib/document/document.h"
 #include "lib/scan/node.h"
@@ -34,6 +34,7 @@ struct Breakage {
     std::function<void(SmallTree&)> mend;  // puts the link back so the tree can be freed
 };
 
+// clang-format off
 const Breakage kBreakages[] = {
     {"previous sibling points elsewhere", [](SmallTree& t) { t.b->prev = t.c; }, [](SmallTree& t) { t.b->prev = t.a; }},
     {"next sibling skips a node", [](SmallTree& t) { t.a->next = t.c; }, [](SmallTree& t) { t.a->next = t.b; }},
@@ -51,6 +52,7 @@ const Breakage kBreakages[] = {
     {"last child without a first child", [](SmallTree& t) { t.b->lastChild = t.c1; },
      [](SmallTree& t) { t.b->lastChild = nullptr; }},
 };
+// clang-format on
 
 TEST(TreeIntegrity, SoundTreePasses) {
     SmallTree tree;

@@ -93,6 +93,7 @@ struct DuplicateNCase {
     std::size_t n;
     const char* expected;  // null: no text
 };
+// clang-format off
 const DuplicateNCase kDuplicateNCases[] = {
     {"prefix", "abcdef", 3, "abc"},
     {"whole", "abcdef", 6, "abcdef"},
@@ -101,6 +102,7 @@ const DuplicateNCase kDuplicateNCases[] = {
     {"null_text", nullptr, 3, nullptr},
     {"empty_text", "", 3, ""},
 };
+// clang-format on
 class DuplicateN : public testing::TestWithParam<DuplicateNCase> {};
 TEST_P(DuplicateN, Copies) {
     const DuplicateNCase& c = GetParam();
@@ -135,6 +137,7 @@ struct LimitedCase {
     const char* expected;
     std::size_t roomLeft;
 };
+// clang-format off
 const LimitedCase kLimitedCases[] = {
     {"fits", "abc", 8, "abc", 5},
     {"exactly_fits", "abc", 4, "abc", 1},
@@ -142,6 +145,7 @@ const LimitedCase kLimitedCases[] = {
     {"size_one_only_terminator", "abc", 1, "", 1},
     {"empty_source", "", 4, "", 4},
 };
+// clang-format on
 class CopyLimited : public testing::TestWithParam<LimitedCase> {};
 TEST_P(CopyLimited, NeverOverrunsAndAlwaysTerminates) {
     const LimitedCase& c = GetParam();
@@ -172,6 +176,7 @@ struct CompareCase {
     int exactN;       // compareStringsN
     int ignoreCaseN;  // compareStringsIgnoreCaseN
 };
+// clang-format off
 const CompareCase kCompareCases[] = {
     {"equal", "div", "div", 0, 0, 3, 0, 0},
     {"case_differs", "DIV", "div", -1, 0, 3, -1, 0},
@@ -188,6 +193,7 @@ const CompareCase kCompareCases[] = {
     {"lower_case_mapping", "[", "A", 1, -1, 1, 1, -1},
     {"empty_strings", "", "", 0, 0, 4, 0, 0},
 };
+// clang-format on
 class Compare : public testing::TestWithParam<CompareCase> {};
 TEST_P(Compare, GivesSignOfFirstDifference) {
     const CompareCase& c = GetParam();
@@ -213,6 +219,7 @@ struct FindInBufferCase {
     const char* text;
     int found;  // offset, or -1 for none
 };
+// clang-format off
 const FindInBufferCase kFindInBufferCases[] = {
     {"at_start", "<?xml version", 13, "<?xml", 0},
     {"inside", "abcdef", 6, "cd", 2},
@@ -226,6 +233,7 @@ const FindInBufferCase kFindInBufferCases[] = {
     {"empty_text", "abc", 3, "", 0},
     {"case_matters", "ABC", 3, "b", -1},
 };
+// clang-format on
 class FindInBuffer : public testing::TestWithParam<FindInBufferCase> {};
 TEST_P(FindInBuffer, LooksOnlyAtTheGivenLength) {
     const FindInBufferCase& c = GetParam();
@@ -245,6 +253,7 @@ struct FindIgnoreCaseCase {
     const char* part;
     int found;
 };
+// clang-format off
 const FindIgnoreCaseCase kFindIgnoreCaseCases[] = {
     {"mixed_case", "text/HTML; Charset=UTF-8", "charset", 11},
     {"first_occurrence", "aXbxc", "x", 1},
@@ -255,6 +264,7 @@ const FindIgnoreCaseCase kFindIgnoreCaseCases[] = {
     {"empty_text", "", "a", -1},
     {"high_bytes_not_folded", "caf\xC9", "\xE9", -1},
 };
+// clang-format on
 class FindIgnoreCase : public testing::TestWithParam<FindIgnoreCaseCase> {};
 TEST_P(FindIgnoreCase, FindsFirstPosition) {
     const FindIgnoreCaseCase& c = GetParam();
@@ -288,12 +298,14 @@ struct FormatCase {
     std::size_t size;
     const char* expected;
 };
+// clang-format off
 const FormatCase kFormatCases[] = {
     {"fits", 16, "line 12 - abc"},
     {"exactly_fits", 14, "line 12 - abc"},
     {"cut", 8, "line 12"},
     {"size_one", 1, ""},
 };
+// clang-format on
 class Format : public testing::TestWithParam<FormatCase> {};
 TEST_P(Format, CutsNeverOverruns) {
     const FormatCase& c = GetParam();

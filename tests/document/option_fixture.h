@@ -14,7 +14,7 @@
 namespace vorl {
 
 class OptionFixture : public testing_support::DiagnosticsTest {
-protected:
+  protected:
     std::uint64_t value(OptionId id) const { return optionInt(*doc, id); }
     std::string text(OptionId id) const {
         const char* t = optionText(*doc, id);

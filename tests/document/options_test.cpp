@@ -1,3 +1,5 @@
+#include "lib/document/options.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
-#include "lib/document/options.h"
 #include "lib/io/charsets.h"
 #include "tests/document/option_fixture.h"
 #include "tests/support/case_names.h"
@@ -39,7 +40,8 @@ TEST(OptionTable, EveryRowSitsAtItsIdAndIsFoundByItsNameInAnyCase) {
     EXPECT_EQ(optionById(static_cast<OptionId>(-1)), nullptr);
     EXPECT_EQ(optionByName("WrAp"), optionById(OptionId::Wrap));
     EXPECT_EQ(optionByName("unknown!"), optionById(OptionId::Unknown));
-    for (const char* name : {"", "wra", "wrapx", "wrap ", " wrap", "zzz", "aaa"}) EXPECT_EQ(optionByName(name), nullptr) << name;
+    for (const char* name : {"", "wra", "wrapx", "wrap ", " wrap", "zzz", "aaa"})
+        EXPECT_EQ(optionByName(name), nullptr) << name;
     EXPECT_EQ(optionByName(nullptr), nullptr);
 }
 
@@ -119,6 +121,7 @@ struct PickCase {
 };
 
 TEST(OptionPickLists, WordOfAValue) {
+    // clang-format off
     const PickCase cases[] = {
         {OptionId::Indent, 2, "auto"},
         {OptionId::Newline, 1, "CRLF"},
@@ -132,6 +135,7 @@ TEST(OptionPickLists, WordOfAValue) {
         {OptionId::MergeDivs, 3, nullptr},
         {OptionId::Wrap, 0, nullptr},
     };
+    // clang-format on
     for (const PickCase& c : cases) {
         const char* word = optionPickWord(optionById(c.id), c.value);
         if (c.word == nullptr)
@@ -202,6 +206,7 @@ TEST(OptionDocs, OptionsWithoutEffectSaySo) {
 
 TEST(OptionDocs, SeeAlsoLists) {
     using enum OptionId;
+    // clang-format off
     const std::vector<std::pair<OptionId, std::vector<OptionId>>> expected = {
         {AddXmlDecl, {CharEncoding, OutputEncoding}},
         {JoinClasses, {JoinStyles, RepeatedAttributes}},
@@ -224,6 +229,7 @@ TEST(OptionDocs, SeeAlsoLists) {
         {ErrorFile, {OutputFile}},
         {OutputFile, {ErrorFile}},
     };
+    // clang-format on
     for (int i = 0; i < kOptionCount; ++i) {
         const OptionDef* row = optionById(static_cast<OptionId>(i));
         std::vector<OptionId> want;
@@ -256,6 +262,7 @@ constexpr int kFail = 0;
 constexpr int kOk = 1;
 constexpr std::uint64_t kPrevious = 12345;
 
+// clang-format off
 const ParseCase kParseCases[] = {
     {"integer",                 OptionId::Wrap,        "72",                       kOk,   72, nullptr},
     {"integer blanks",          OptionId::Wrap,        "  \t 8  ",                 kOk,   8, nullptr},
@@ -334,6 +341,7 @@ const ParseCase kParseCases[] = {
     {"encoding latin-1",        OptionId::InputEncoding,  "latin-1",               kFail, 0, nullptr},
     {"encoding empty",          OptionId::OutputEncoding, "",                      kFail, 0, nullptr},
 };
+// clang-format on
 
 class ParseValue : public OptionFixture, public testing::WithParamInterface<ParseCase> {};
 
@@ -411,7 +419,8 @@ TEST_F(OptionText, ByNameIgnoresCaseAndRefusesUnknownNames) {
     EXPECT_EQ(setOptionByName(*doc, "indent", nullptr), 0);
     EXPECT_EQ(value(OptionId::DoctypeMode), 1u);
     EXPECT_EQ(value(OptionId::Indent), 0u);
-    EXPECT_EQ(reports(), unknown("nosuch") + unknown("doctype-mode") + unknown("unknown!") + malformed("indent"));
+    EXPECT_EQ(reports(),
+              unknown("nosuch") + unknown("doctype-mode") + unknown("unknown!") + malformed("indent"));
 }
 
 // The parser replaces the option's text while it reads; reading from that same text
@@ -437,6 +446,7 @@ struct TagListCase {
     std::vector<const char*> declared;
 };
 
+// clang-format off
 const TagListCase kTagListCases[] = {
     {"one name",           "foo",                 1, "foo",            {"foo"}},
     {"comma and blank",    "foo, bar",            1, "foo, bar",       {"foo", "bar"}},
@@ -449,18 +459,21 @@ const TagListCase kTagListCases[] = {
     {"empty",              "",                    0, "(null)",         {}},
     {"only separators",    " , ,",                0, "(null)",         {}},
 };
+// clang-format on
 
 class TagNames : public OptionFixture, public testing::WithParamInterface<TagListCase> {};
 
 TEST_P(TagNames, DeclaresEachNameAndJoinsThem) {
     const TagListCase& c = GetParam();
     // Each kind of list, with tags of an earlier setting that the new one replaces.
+    // clang-format off
     const std::pair<OptionId, UserTagKind> kinds[] = {
         {OptionId::NewInlineTags, UserTagKind::Inline},
         {OptionId::NewBlocklevelTags, UserTagKind::Block},
         {OptionId::NewEmptyTags, UserTagKind::Empty},
         {OptionId::NewPreTags, UserTagKind::Pre},
     };
+    // clang-format on
     for (const auto& [id, kind] : kinds) {
         SCOPED_TRACE(optionById(id)->name);
         ASSERT_EQ(setOptionFromText(*doc, id, "earlier"), 1);
@@ -495,6 +508,7 @@ struct CharEncodingCase {
     CharEncoding output;
 };
 
+// clang-format off
 const CharEncodingCase kCharEncodings[] = {
     {"raw", CharEncoding::Raw, CharEncoding::Raw},
     {"ascii", CharEncoding::Latin1, CharEncoding::Ascii},
@@ -511,6 +525,7 @@ const CharEncodingCase kCharEncodings[] = {
     {"big5", CharEncoding::Big5, CharEncoding::Big5},
     {"shiftjis", CharEncoding::ShiftJis, CharEncoding::ShiftJis},
 };
+// clang-format on
 
 TEST_F(OptionText, CharEncodingSetsTheInputAndOutputEncodings) {
     for (const CharEncodingCase& c : kCharEncodings) {
@@ -546,7 +561,8 @@ TEST_F(OptionText, UnknownEncodingNameIsRefused) {
     EXPECT_EQ(value(OptionId::CharEncoding), 1u);
     EXPECT_EQ(value(OptionId::InputEncoding), 3u);
     EXPECT_EQ(value(OptionId::OutputEncoding), 1u);
-    EXPECT_EQ(reports(), malformed("char-encoding") + malformed("char-encoding") + malformed("char-encoding"));
+    EXPECT_EQ(reports(),
+              malformed("char-encoding") + malformed("char-encoding") + malformed("char-encoding"));
 }
 
 // --- Adjustments --------------------------------------------------------------------------------
@@ -557,6 +573,7 @@ struct DeriveCase {
     std::vector<std::pair<OptionId, std::uint64_t>> expected;
 };
 
+// clang-format off
 const DeriveCase kDeriveCases[] = {
     {"enclose-block-text", {{OptionId::EncloseBlockText, 1}}, {{OptionId::EncloseText, 1}}},
     {"indent no", {{OptionId::Indent, 0}, {OptionId::IndentSpaces, 4}}, {{OptionId::IndentSpaces, 0}}},
@@ -583,6 +600,7 @@ const DeriveCase kDeriveCases[] = {
     {"html in latin1", {{OptionId::OutputEncoding, 3}, {OptionId::HideEndtags, 1}},
      {{OptionId::AddXmlDecl, 0}, {OptionId::HideEndtags, 1}, {OptionId::OutputXml, 0}}},
 };
+// clang-format on
 
 class Derive : public OptionFixture, public testing::WithParamInterface<DeriveCase> {};
 

@@ -25,6 +25,7 @@ TEST(CharsetTables, ForwardMappingsAtTheirLandmarks) {
         Char code;
         Char expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"win1252 euro", win1252ToUnicode, 0x80, 0x20AC},
         {"win1252 hole 129", win1252ToUnicode, 0x81, 0},
@@ -59,6 +60,7 @@ TEST(CharsetTables, ForwardMappingsAtTheirLandmarks) {
         {"latin0 keeps 0xA7", latin0ToUnicode, 0xA7, 0xA7},
         {"latin0 keeps 0x93", latin0ToUnicode, 0x93, 0x93},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(c.map(c.code), c.expected) << c.what;
 }
 
@@ -99,6 +101,7 @@ TEST(EncodingNames, CharsetAndOptionNamesOfEveryEncoding) {
         const char* charset;
         const char* option;
     };
+    // clang-format off
     const Row rows[] = {
         {CharEncoding::Raw, nullptr, "raw"},
         {CharEncoding::Ascii, "us-ascii", "ascii"},
@@ -115,6 +118,7 @@ TEST(EncodingNames, CharsetAndOptionNamesOfEveryEncoding) {
         {CharEncoding::Big5, "big5", "big5"},
         {CharEncoding::ShiftJis, "shift_jis", "shiftjis"},
     };
+    // clang-format on
     for (const Row& row : rows) {
         const char* charset = charsetNameFor(row.value);
         EXPECT_STREQ(charset, row.charset) << row.option;
@@ -146,6 +150,7 @@ struct Utf8DecodeCase {
     std::string_view left;  // what the source still holds afterwards
 };
 
+// clang-format off
 const Utf8DecodeCase kUtf8DecodeCases[] = {
     {"ascii", "A!", 0x41, false, 1, "!"},
     {"two bytes", "\xC3\xA9", 0xE9, false, 2, ""},
@@ -171,6 +176,7 @@ const Utf8DecodeCase kUtf8DecodeCases[] = {
     {"cut short by the end", "\xE2\x82", 0x82, true, 1, ""},
     {"lead byte at the end", "\xC3", 0x3, true, 0, ""},
 };
+// clang-format on
 
 class Utf8Decode : public testing::TestWithParam<Utf8DecodeCase> {};
 
@@ -251,6 +257,7 @@ struct Utf8EncodeCase {
 };
 
 TEST(Utf8Encode, BufferAndSinkByValue) {
+    // clang-format off
     const Utf8EncodeCase cases[] = {
         {0x41, true, 1, "A"},
         {0x7F, true, 1, "\x7F"},
@@ -272,6 +279,7 @@ TEST(Utf8Encode, BufferAndSinkByValue) {
         {0x80000000, false, 0, ""},
         {0xFFFFFFFF, false, 0, ""},
     };
+    // clang-format on
     for (const Utf8EncodeCase& c : cases) {
         unsigned char buffer[8] = {};
         ByteBuffer sunk;

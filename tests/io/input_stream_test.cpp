@@ -25,12 +25,8 @@ using testing_support::testNameOf;
 // How the bytes reach the stream: a buffer source, a file source, or a source the stream
 // does not know, which keeps every character off the stream's shortcut.
 enum class Via { Buffer, File, Plain };
-const char* viaName(Via via) {
-    return via == Via::Buffer ? "buffer" : via == Via::File ? "file" : "plain";
-}
-void PrintTo(Via via, std::ostream* os) {
-    *os << viaName(via);
-}
+const char* viaName(Via via) { return via == Via::Buffer ? "buffer" : via == Via::File ? "file" : "plain"; }
+void PrintTo(Via via, std::ostream* os) { *os << viaName(via); }
 
 // Names the instances of a case read through each kind of source: "<case>_<via>".
 struct ByCaseAndVia {
@@ -109,10 +105,9 @@ struct DecodeCase {
     std::string_view bytes;
     std::u32string chars;
 };
-void PrintTo(const DecodeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const DecodeCase kDecodeCases[] = {
     {"raw keeps every byte", CharEncoding::Raw, "a\x80\xFF\x93", U"a\x80\xFF\x93"},
     {"ascii is latin1 with repair", CharEncoding::Ascii, "a\xE9\x93", U"a\u00E9\u201C"},
@@ -139,6 +134,7 @@ const DecodeCase kDecodeCases[] = {
     {"shiftjis", CharEncoding::ShiftJis, "\xB1\x82\xA0\xDF\xE0\x40\x61", U"\u00B1\u82A0\u00DF\uE040a"},
     {"shiftjis 128 and 160 lead", CharEncoding::ShiftJis, "\x80\x41\xA0\x41", U"\u8041\uA041"},
 };
+// clang-format on
 
 class Decode : public testing::TestWithParam<std::tuple<DecodeCase, Via>> {};
 
@@ -164,9 +160,7 @@ struct BomCase {
     std::string reports;
     std::u32string chars;  // read afterwards in the announced (or configured) encoding
 };
-void PrintTo(const BomCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const BomCase& c, std::ostream* os) { *os << c.name; }
 
 std::string mismatch(const std::string& configured, const std::string& actual) {
     return warning(1, 1,
@@ -174,6 +168,7 @@ std::string mismatch(const std::string& configured, const std::string& actual) {
                        actual + ")");
 }
 
+// clang-format off
 const BomCase kBomCases[] = {
     {"utf8 expected", "\xEF\xBB\xBF\x61", CharEncoding::Utf8, 4, "", U"a"},
     {"utf8 under latin1", "\xEF\xBB\xBF\x61\xC3\xA9", CharEncoding::Latin1, 4,
@@ -204,6 +199,7 @@ const BomCase kBomCases[] = {
      warning(1, 1, "replacing invalid UTF-8 bytes (char. code U+FFFE)"), U"\uFFFDz"},
     {"mark bytes later are text", "a\xEF\xBB\xBF", CharEncoding::Utf8, -1, "", U"a\uFEFF"},
 };
+// clang-format on
 
 class Bom : public testing::TestWithParam<std::tuple<BomCase, Via>> {};
 
@@ -220,9 +216,10 @@ TEST_P(Bom, AnnouncedEncodingReportsAndRest) {
     EXPECT_EQ(fixture.doc->charAdvice & 16u, c.reports.find("specified") != std::string::npos ? 16u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InputStream, Bom, testing::Combine(testing::ValuesIn(kBomCases), testing::Values(Via::Buffer, Via::File)),
-    ByCaseAndVia());
+INSTANTIATE_TEST_SUITE_P(InputStream, Bom,
+                         testing::Combine(testing::ValuesIn(kBomCases),
+                                          testing::Values(Via::Buffer, Via::File)),
+                         ByCaseAndVia());
 
 // --- Line ends, tabs, control characters, line and column ---------------------------------
 
@@ -234,10 +231,9 @@ struct LayoutCase {
     std::u32string chars;
     int line, column;  // of the character after the end
 };
-void PrintTo(const LayoutCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const LayoutCase kLayoutCases[] = {
     {"CR LF, CR and LF are one line end", CharEncoding::Latin1, "a\r\nb\rc\nd", 8, U"a\nb\nc\nd", 4, 2},
     {"tab at column 3", CharEncoding::Latin1, "ab\tc", 8, U"ab      c", 1, 10},
@@ -262,6 +258,7 @@ const LayoutCase kLayoutCases[] = {
     {"big5 trail byte is no line end", CharEncoding::Big5, "\xA4\n", 8, U"\uA40A", 1, 2},
     {"shiftjis katakana then line end", CharEncoding::ShiftJis, "\xB1\n", 8, U"\u00B1\n", 2, 1},
 };
+// clang-format on
 
 class Layout : public testing::TestWithParam<std::tuple<LayoutCase, Via>> {};
 
@@ -286,11 +283,13 @@ TEST(InputStreamPosition, AfterEveryCharacter) {
         Char c;
         int line, column;
     };
+    // clang-format off
     const Step steps[] = {
         {'a', 1, 2},  {' ', 1, 3},  {' ', 1, 4},  {' ', 1, 5},  {' ', 1, 6},
         {' ', 1, 7},  {' ', 1, 8},  {' ', 1, 9},  {0x1B, 1, 9}, {'b', 1, 10},
         {'\n', 2, 1}, {0xE9, 2, 2}, {'\n', 3, 1}, {'\n', 4, 1}, {'c', 4, 2},
     };
+    // clang-format on
     ReportingDocument fixture;
     StreamOver stream("a\t\x1B\x62\r\n\xC3\xA9\r\rc", CharEncoding::Utf8, Via::Buffer, fixture.doc);
     for (const Step& step : steps) {
@@ -330,10 +329,9 @@ struct C1Case {
     std::string reports;
     unsigned charAdvice;
 };
-void PrintTo(const C1Case& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const C1Case& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const C1Case kC1Cases[] = {
     {"latin1 replaced", CharEncoding::Latin1, "\x93", U"\u201C",
      warning(1, 1, "replacing invalid character code 147"), 2},
@@ -365,6 +363,7 @@ const C1Case kC1Cases[] = {
          warning(1, 2, "discarding invalid character code 143"),
      2},
 };
+// clang-format on
 
 class C1Controls : public testing::TestWithParam<std::tuple<C1Case, Via>> {};
 
@@ -392,15 +391,14 @@ struct InvalidCase {
     std::string reports;
     int line, column;
 };
-void PrintTo(const InvalidCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.name; }
 
 std::string badUtf8(int line, int column, const char* code) {
     return warning(line, column, std::string("replacing invalid UTF-8 bytes (char. code ") + code + ")");
 }
 const std::string kBadPair = warning(1, 1, "discarding invalid UTF-16 surrogate pair (char. code U+0000)");
 
+// clang-format off
 const InvalidCase kInvalidCases[] = {
     {"lone continuation", CharEncoding::Utf8, "\x80\x61", U"\uFFFDa", badUtf8(1, 1, "U+0080"), 1, 3},
     {"cut short", CharEncoding::Utf8, "a\xE2\x82\x62", U"a\uFFFDb", badUtf8(1, 2, "U+0082"), 1, 4},
@@ -433,6 +431,7 @@ const InvalidCase kInvalidCases[] = {
     {"last pair", CharEncoding::Utf16le, std::string_view("\xFF\xDB\xFD\xDF", 4), U"\U0010FFFD", "", 1, 2},
     {"high at the end", CharEncoding::Utf16le, std::string_view("a\0\x3D\xD8", 4), U"a", "", 1, 2},
 };
+// clang-format on
 
 class Invalid : public testing::TestWithParam<std::tuple<InvalidCase, Via>> {};
 
@@ -528,6 +527,7 @@ struct Trace {
 };
 
 std::string mixedBytes(CharEncoding encoding, std::size_t length) {
+    // clang-format off
     static const char* const kUtf8[] = {
         "\xC3\xA9",         "\xE2\x82\xAC",     "\xF0\x9F\x98\x80",     "\x80",
         "\xE2\x82",         "\xC0\xAF",         "\xEF\xBF\xBF",         "\xEF\xBF\xBD",
@@ -616,6 +616,7 @@ TEST(InputStreamBlocks, CharactersAcrossABlockEnd) {
         {CharEncoding::Latin1, "\r\r", U"\n\n", 3, nullptr},
         {CharEncoding::Utf16le, std::string_view("\x3D\xD8\x00\xDE", 4), U"\U0001F600", 1, nullptr},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const bool wide = c.encoding == CharEncoding::Utf16le;
         for (std::size_t before : {1u, 2u, 3u, 4u}) {

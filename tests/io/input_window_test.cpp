@@ -35,7 +35,7 @@ bool plainExhausted(void* state) {
 }
 
 class Input {
-public:
+  public:
     Input(std::string_view bytes, CharEncoding encoding, Via via, Document* doc) : bytes_(bytes) {
         initByteBufferOver(buffer_, bytes_.data(), static_cast<std::uint32_t>(bytes_.size()));
         if (via == Via::File) {
@@ -46,7 +46,8 @@ public:
         } else if (via == Via::Buffer) {
             stream_ = newInputStreamOver(newBufferSource(buffer_), 1, encoding);
         } else {
-            stream_ = newInputStreamOver(ByteSource{&buffer_, plainNext, plainPushBack, plainExhausted}, 1, encoding);
+            stream_ = newInputStreamOver(ByteSource{&buffer_, plainNext, plainPushBack, plainExhausted}, 1,
+                                         encoding);
         }
         stream_->document = doc;
     }
@@ -59,7 +60,7 @@ public:
     InputStream& operator*() { return *stream_; }
     InputStream* operator->() { return stream_; }
 
-private:
+  private:
     std::string bytes_;
     ByteBuffer buffer_;
     std::FILE* file_ = nullptr;
@@ -112,7 +113,9 @@ TEST_P(EveryVia, LookingAtTheNextCharacterLeavesItToBeRead) {
 
 INSTANTIATE_TEST_SUITE_P(InputWindow, EveryVia, testing::Values(Via::Buffer, Via::File, Via::Plain),
                          [](const testing::TestParamInfo<Via>& info) {
-                             return info.param == Via::Buffer ? "buffer" : info.param == Via::File ? "file" : "plain";
+                             return info.param == Via::Buffer ? "buffer"
+                                    : info.param == Via::File ? "file"
+                                                              : "plain";
                          });
 
 // Only characters the window gives in a single step can be looked at; the others, and
@@ -123,6 +126,7 @@ TEST(InputWindow, LooksOnlyAtCharactersOfASingleStep) {
         CharEncoding encoding;
         Char seen;
     };
+    // clang-format off
     const Case kCases[] = {
         {"a", CharEncoding::Latin1, 'a'},          {"~", CharEncoding::Ascii, '~'},
         {"\xE9", CharEncoding::Latin1, 0xE9},      {"\x93", CharEncoding::Latin1, 0},
@@ -131,6 +135,7 @@ TEST(InputWindow, LooksOnlyAtCharactersOfASingleStep) {
         {"\x01x", CharEncoding::Latin1, 0},        {"\xC3\xA9", CharEncoding::Utf8, 0},
         {"\x1B", CharEncoding::Latin1, 0},         {"a", CharEncoding::Utf16le, 0},
     };
+    // clang-format on
     for (const Case& c : kCases) {
         Input input(c.bytes, c.encoding, Via::Buffer, nullptr);
         readChar(*input);  // the window opens with the first read

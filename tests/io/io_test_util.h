@@ -19,7 +19,8 @@ namespace vorl::testing_io {
 // carry a position.
 class ReportingDocument : public testing_support::CapturedDocument {
   public:
-    ReportingDocument() : CapturedDocument(CharEncoding::Ascii, NewlineLf, testing_support::CaptureTo::Memory) {
+    ReportingDocument()
+        : CapturedDocument(CharEncoding::Ascii, NewlineLf, testing_support::CaptureTo::Memory) {
         newScanner(*doc);
     }
     // The input stream is the test's own.

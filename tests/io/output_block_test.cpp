@@ -25,7 +25,8 @@ std::vector<Char> chars(std::u32string_view text) { return std::vector<Char>(tex
 // values beyond Unicode.
 const std::u32string kMixed =
     std::u32string(U"ab c\n\r\nd\x1B$Bx\u00B1y\x1B(Bz \u00E9\u00A0\u20AC\u0152\u2013\u4E00") +
-    std::u32string{0xA15D, 0x1F600, 0xFFFE, 0x110000, 0x80000000, '\n', 0x7F, 0, 0x1B, '$', 'B', 'q', 0xB0, 0xA1};
+    std::u32string{0xA15D, 0x1F600, 0xFFFE, 0x110000, 0x80000000, '\n', 0x7F,
+                   0,      0x1B,    '$',    'B',      'q',        0xB0, 0xA1};
 
 std::u32string repeated(const std::u32string& piece, int times) {
     std::u32string out;
@@ -51,6 +52,7 @@ struct BlockCase {
 };
 
 // Short, and longer than the bytes gathered for one hand-over to the sink.
+// clang-format off
 const BlockCase kBlockCases[] = {
     {"mixed", chars(kMixed), 3},
     {"long mixed", chars(repeated(kMixed, 100)), 2000},
@@ -58,6 +60,7 @@ const BlockCase kBlockCases[] = {
     {"long ascii without line ends", chars(repeated(U"<td>x</td> ", 300)), 5},
     {"what needs more at every offset", chars(specialsAtEveryOffset()), 0},
 };
+// clang-format on
 
 struct Written {
     std::string bytes;
@@ -78,7 +81,8 @@ TEST(OutputBlock, WritesWhatOneCharacterWriteAtATimeWrites) {
     for (const BlockCase& c : kBlockCases) {
         for (int encoding = 0; encoding <= 13; ++encoding) {
             for (int newline = 0; newline <= 2; ++newline) {
-                SCOPED_TRACE(testing::Message() << c.name << ", encoding " << encoding << ", newline " << newline);
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", encoding " << encoding << ", newline " << newline);
                 const auto e = static_cast<CharEncoding>(encoding);
                 const Written expected = writeWith(e, newline, [&](OutputStream& s) {
                     for (Char ch : c.text) writeChar(ch, s);

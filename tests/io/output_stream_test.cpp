@@ -37,10 +37,9 @@ struct EncodeCase {
     std::u32string chars;
     std::string_view bytes;
 };
-void PrintTo(const EncodeCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const EncodeCase kEncodeCases[] = {
     {"raw low byte", CharEncoding::Raw, U"a\u00E9\u0141", "a\xE9\x41"},
     {"ascii low byte", CharEncoding::Ascii, U"a\u00E9\u201C", "a\xE9\x1C"},
@@ -73,6 +72,7 @@ const EncodeCase kEncodeCases[] = {
     {"iso2022 four-byte escape", CharEncoding::Iso2022, U"\x1B$(D\xB0\xA1", "\x1B$(D\x30\x21"},
     {"iso2022 outside a run", CharEncoding::Iso2022, U"\xB0\x1B(J\xB0", "\xB0\x1B(J\xB0"},
 };
+// clang-format on
 
 class Encode : public testing::TestWithParam<EncodeCase> {};
 
@@ -161,9 +161,7 @@ TEST(OutputStreamRoundTrip, DecodedInputEncodesToTheSameBytes) {
 
 // --- Files and the standard error stream ------------------------------------------------
 
-bool isOpenDescriptor(int fd) {
-    return fcntl(fd, F_GETFD) != -1;
-}
+bool isOpenDescriptor(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
 TEST(OutputStreamFile, BuffersUntilFlushAndClosesOnRelease) {
     std::FILE* file = std::tmpfile();

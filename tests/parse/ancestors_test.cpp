@@ -1,6 +1,8 @@
 // The ancestor questions: every answer must be the one a walk up the parent chain gives,
 // however the tree was edited since the question was last asked, and asking must not
 // make the parse redo work per token.
+#include "lib/parse/ancestors.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
 #include "lib/document/options.h"
-#include "lib/parse/ancestors.h"
 #include "lib/scan/node.h"
 #include "tests/scan/tree_fixture.h"
 #include "tests/support/corpus.h"
@@ -55,7 +56,7 @@ const Node* walkToTop(const Node* node) {
 // node, linked or not, is asked every question, and the answers are compared with walks;
 // asking before the next step leaves facts behind for the edit to make stale.
 class AncestorFactsTest : public testing_support::TreeTest {
-protected:
+  protected:
     void SetUp() override {
         TreeTest::SetUp();
         declareTag(*doc, UserTagKind::Inline, "foo");
@@ -85,17 +86,21 @@ protected:
             const std::string who = "node#" + std::to_string(i) + ": ";
             for (int id = 1; id <= kBuiltinTagCount; ++id) {
                 const TagDef* tag = tagById(id);
-                if (hasAncestor(node, tag->id) != walkFinds(node, tag, false)) out.push_back(who + "hasAncestor " + tag->name);
-                if (hasAncestorTag(node, tag) != walkFinds(node, tag, false)) out.push_back(who + "tag " + tag->name);
+                if (hasAncestor(node, tag->id) != walkFinds(node, tag, false))
+                    out.push_back(who + "hasAncestor " + tag->name);
+                if (hasAncestorTag(node, tag) != walkFinds(node, tag, false))
+                    out.push_back(who + "tag " + tag->name);
                 if (hasAncestorTagBelowBody(node, tag) != walkFinds(node, tag, true))
                     out.push_back(who + "below body " + tag->name);
             }
             for (const TagDef* tag : declared) {
-                if (hasAncestorTag(node, tag) != walkFinds(node, tag, false)) out.push_back(who + "tag " + tag->name);
+                if (hasAncestorTag(node, tag) != walkFinds(node, tag, false))
+                    out.push_back(who + "tag " + tag->name);
                 if (hasAncestorTagBelowBody(node, tag) != walkFinds(node, tag, true))
                     out.push_back(who + "below body " + tag->name);
             }
-            if (inPreformattedAncestor(node) != walkFindsPreformatted(node)) out.push_back(who + "preformatted");
+            if (inPreformattedAncestor(node) != walkFindsPreformatted(node))
+                out.push_back(who + "preformatted");
             if (topOfChain(*doc, node) != walkToTop(node)) out.push_back(who + "top");
         }
         return out;
@@ -161,6 +166,7 @@ TEST_F(AncestorFactsTest, StayRightAcrossEveryKindOfEdit) {
     appendChild(innerNoframes, span);
     appendChild(span, framesText);
 
+    // clang-format off
     const std::pair<const char*, std::function<void()>> steps[] = {
         {"the tree as built", [] {}},
         {"a subtree wrapped in a new element", [&] { wrapNode(blockquote, div); }},
@@ -226,6 +232,7 @@ TEST_F(AncestorFactsTest, StayRightAcrossEveryKindOfEdit) {
              appendChild(span, ul);
          }},
     };
+    // clang-format on
     for (const auto& [name, edit] : steps) {
         SCOPED_TRACE(name);
         edit();
@@ -238,6 +245,7 @@ TEST_F(AncestorFactsTest, StayRightAcrossEveryKindOfEdit) {
 
 // Documents that take every builder path that asks about ancestors, and every repair that
 // moves elements that are already linked.
+// clang-format off
 const char* const kTrickyDocuments[] = {
     "<dl><dt>a<p>b<span><p>c</dl>",
     "<b>x</p>y</b><span>z</p></span>",
@@ -269,20 +277,25 @@ const char* const kTrickyDocuments[] = {
     "<ul><li>a<ul><li>b</table></ul></li><li>c</ul></body></ul>",
     "<textarea>a<b>b</textarea><select><option>x</td></select>",
 };
+// clang-format on
 
 // Options that declare tags, so that the declared-tag paths are asked too.
+// clang-format off
 const std::pair<OptionId, const char*> kDeclaringOptions[] = {
     {OptionId::NewInlineTags, "foo bar"},
     {OptionId::NewBlocklevelTags, "blk"},
     {OptionId::NewPreTags, "mypre"},
 };
+// clang-format on
 
+// clang-format off
 const char* const kDeclaredDocuments[] = {
     "<blk><foo>x</bar><p>y</foo></blk></foo><bar><foo>z</blk>",
     "<mypre>a <b> c </b></mypre><p> d </p><div><mypre><span> e </span></div>",
     "<foo><bar><foo>x</bar></foo><blk>y</foo></blk>",
     "<ul><li><blk>a</blk></foo></ul><table><tr><td><bar>b</blk></table>",
 };
+// clang-format on
 
 // Turns the cross-check on for one parse and hands back the disagreements it counted.
 struct CrossCheck {
@@ -296,7 +309,8 @@ struct CrossCheck {
     std::uint64_t queries;
 };
 
-std::uint64_t parseCrossChecked(const std::string& text, const std::vector<std::pair<OptionId, const char*>>& options,
+std::uint64_t parseCrossChecked(const std::string& text,
+                                const std::vector<std::pair<OptionId, const char*>>& options,
                                 std::uint64_t& asked) {
     ParsedDocument parsed;
     parsed.setOptions({{OptionId::ShowWarnings, 0}, {OptionId::ShowErrors, 0}});
@@ -315,7 +329,7 @@ TEST(AncestorCrossCheck, TrickyDocumentsAgreeWithWalks) {
         EXPECT_EQ(parseCrossChecked(text, {}, asked), 0u);
     }
     const std::vector<std::pair<OptionId, const char*>> declaring(std::begin(kDeclaringOptions),
-                                                                    std::end(kDeclaringOptions));
+                                                                  std::end(kDeclaringOptions));
     for (const char* text : kDeclaredDocuments) {
         SCOPED_TRACE(text);
         EXPECT_EQ(parseCrossChecked(text, declaring, asked), 0u);
@@ -325,13 +339,16 @@ TEST(AncestorCrossCheck, TrickyDocumentsAgreeWithWalks) {
 
 // More declared names than the shared bits can tell apart: a set bit must be confirmed.
 TEST(AncestorCrossCheck, ManyDeclaredNamesAgreeWithWalks) {
+    // clang-format off
     const std::vector<std::pair<OptionId, const char*>> many = {
         {OptionId::NewInlineTags, "foo bar i1 i2 i3 i4 i5 i6"},
         {OptionId::NewBlocklevelTags, "blk b1 b2 b3 b4 b5 b6 b7"},
     };
+    // clang-format on
     std::uint64_t asked = 0;
     std::string text;
-    for (const char* name : {"i1", "b1", "i2", "b2", "i3", "b3", "i4", "b4", "i5", "b5", "i6", "b6", "b7", "foo"})
+    for (const char* name :
+         {"i1", "b1", "i2", "b2", "i3", "b3", "i4", "b4", "i5", "b5", "i6", "b6", "b7", "foo"})
         text += std::string("<") + name + ">x";
     for (const char* name : {"bar", "b7", "i6", "blk", "b2", "i1", "foo", "b1", "i5"})
         text += std::string("</") + name + ">y";
@@ -343,11 +360,13 @@ TEST(AncestorCrossCheck, ManyDeclaredNamesAgreeWithWalks) {
 TEST(AncestorCrossCheck, CorpusAgreesWithWalks) {
     const std::vector<std::filesystem::path> files = testing_support::corpusFiles();
     if (files.empty()) GTEST_SKIP() << "the shared corpus is not here";
+    // clang-format off
     const std::vector<std::vector<std::pair<OptionId, const char*>>> optionSets = {
         {},
         {{OptionId::NewInlineTags, "svg math foo"}, {OptionId::NewBlocklevelTags, "template menu"},
          {OptionId::NewPreTags, "plaintext2 listing2"}},
     };
+    // clang-format on
     std::uint64_t asked = 0;
     for (const auto& options : optionSets) {
         for (const std::filesystem::path& file : files) {
@@ -381,10 +400,11 @@ TEST(AncestorCost, OrdinaryContentWorksEachNodeOutOnce) {
     std::string text = "<title>t</title>";
     for (int i = 0; i < 1000; ++i) text += "<div>";
     for (int i = 0; i < 50; ++i) {
-        text += "<h2>Part</h2><p>Some <b>bold</b> and <i>italic</i> text, <a href=\"#x\">a link</a>.\n"
-                "<ul><li>one<li>two <em>stressed</em></ul><p>More<br>lines <span>here</span>\n"
-                "<table summary=s><tr><th>h<td>a<td>b <b>c</b></table><pre> kept  text </pre>\n"
-                "<dl><dt>term<dd>definition</dl><form><select><option>o</select></form>\n";
+        text +=
+            "<h2>Part</h2><p>Some <b>bold</b> and <i>italic</i> text, <a href=\"#x\">a link</a>.\n"
+            "<ul><li>one<li>two <em>stressed</em></ul><p>More<br>lines <span>here</span>\n"
+            "<table summary=s><tr><th>h<td>a<td>b <b>c</b></table><pre> kept  text </pre>\n"
+            "<dl><dt>term<dd>definition</dl><form><select><option>o</select></form>\n";
     }
     ParsedDocument parsed;
     parsed.setOptions({{OptionId::ShowWarnings, 0}, {OptionId::ShowErrors, 0}});

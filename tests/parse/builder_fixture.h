@@ -31,7 +31,7 @@ struct BuildCase {
 };
 
 class BuilderTest : public ::testing::Test {
-protected:
+  protected:
     // Parses the prologue and the content; the tree must be sound afterwards.
     void parseContent(const std::string& content, const std::vector<OptionSetting>& options = {}) {
         parsed.setOptions(options);
@@ -46,7 +46,7 @@ protected:
 };
 
 class BuildCases : public BuilderTest, public ::testing::WithParamInterface<BuildCase> {
-protected:
+  protected:
     void check() {
         const BuildCase& c = GetParam();
         parseContent(c.input, c.options);

@@ -25,6 +25,7 @@ using testing_support::ParsedDocument;
 class Inline : public BuildCases {};
 TEST_P(Inline, TreeAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kInlineCases[] = {
     {"unclosed b is closed at a paragraph and re-opened inside it",
      "<b>x<p>y</b>",
@@ -128,11 +129,13 @@ const BuildCase kInlineCases[] = {
      lines({"<p>", "  \"a\""}),
      {}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, Inline, ::testing::ValuesIn(kInlineCases), ByLabel());
 
 class Headings : public BuildCases {};
 TEST_P(Headings, TreeAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kHeadingCases[] = {
     {"a div after text in a heading splits the heading around it",
      "<h1>a<div>b</div>c</h1>",
@@ -163,11 +166,13 @@ const BuildCase kHeadingCases[] = {
      lines({"<h1>", "  <a name=\"top\"> implicit", "    \"x\""}),
      {"2:1 Warning: missing </a> before <h1>", "2:19 Warning: inserting implicit <a>"}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, Headings, ::testing::ValuesIn(kHeadingCases), ByLabel());
 
 class DefinitionTerms : public BuildCases {};
 TEST_P(DefinitionTerms, TreeAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kTermCases[] = {
     {"an hr after text in a dt goes into an implied dd and the term goes on",
      "<dl><dt>a<hr>b</dl>",
@@ -182,11 +187,13 @@ const BuildCase kTermCases[] = {
      lines({"<dl>", "  <dt>", "    \"a\"", "    <br>", "    \"b\""}),
      {}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, DefinitionTerms, ::testing::ValuesIn(kTermCases), ByLabel());
 
 class Blocks : public BuildCases {};
 TEST_P(Blocks, TreeAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kBlockCases[] = {
     {"a p end tag in a div stands for an empty paragraph",
      "<div>x</p>y</div>",
@@ -242,11 +249,13 @@ const BuildCase kBlockCases[] = {
      lines({"<div>", "  \"a\""}),
      {"2:1 Warning: missing </div>"}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, Blocks, ::testing::ValuesIn(kBlockCases), ByLabel());
 
 class Preformatted : public BuildCases {};
 TEST_P(Preformatted, TreeAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kPreCases[] = {
     {"white space in pre and in inline elements inside it is kept",
      "<pre> a  <b> b  c </b>\n d</pre>",
@@ -281,11 +290,13 @@ const BuildCase kPreCases[] = {
      lines({"<pre> implicit", "  \"a \"", "  <b>", "    \"b\""}),
      {"2:1 Warning: replacing obsolete element <xmp> by <pre>"}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, Preformatted, ::testing::ValuesIn(kPreCases), ByLabel());
 
 class RawText : public BuildCases {};
 TEST_P(RawText, TreeAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kRawTextCases[] = {
     {"script content is kept as one text",
      "<div><script type=\"text/javascript\">if (a < b) { x(\"<i>\"); }</script></div>",
@@ -304,11 +315,13 @@ const BuildCase kRawTextCases[] = {
      lines({"<div>", "  <script type=\"text/javascript\" src=\"a.js\">", "  <p>", "    \"x\""}),
      {"2:6 Warning: missing </script>"}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, RawText, ::testing::ValuesIn(kRawTextCases), ByLabel());
 
 TEST_F(BuilderTest, StyleInHeadKeepsItsContent) {
     parseContent("<style type=\"text/css\">p > b { color: red }</style><p>x");
-    EXPECT_EQ(head(), lines({"<title>", "  \"t\"", "<style type=\"text/css\">", "  \"p > b { color: red }\""}));
+    EXPECT_EQ(head(),
+              lines({"<title>", "  \"t\"", "<style type=\"text/css\">", "  \"p > b { color: red }\""}));
     EXPECT_EQ(body(), lines({"<p>", "  \"x\""}));
     EXPECT_EQ(messages(), std::vector<std::string>{});
 }
@@ -336,8 +349,6 @@ TEST_F(BuilderTest, FontAndNobrSetTheLayoutAdvice) {
     EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
-
-
 // Inline elements re-opened for an inferred list item or definition arrive behind the token
 // that was handed back for it. Head content, script and style text and noframes never
 // receive them, and nothing hands one back; the tree stays sound and every token is placed
@@ -357,6 +368,7 @@ TEST_P(ReopenedAroundHandedBack, Trees) {
     EXPECT_EQ(head(), GetParam().head);
 }
 
+// clang-format off
 const ReopenCase kReopenCases[] = {
     {"style content in an inferred list item",
      "<sub class=\"c\"><em><ul><style>p {}</style>",
@@ -381,13 +393,14 @@ const ReopenCase kReopenCases[] = {
             "        \"y\""}),
      lines({"<title>", "  \"t\""})},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, ReopenedAroundHandedBack, ::testing::ValuesIn(kReopenCases), ByLabel());
-
 
 // Tag soup: documents made of random start, end and self-closing tags of the elements with
 // the most repairs, with text between. Each must be built, without hanging, into a sound
 // tree (and, under the sanitizers, without a token lost or freed twice).
 TEST_F(BuilderTest, TagSoupAlwaysGivesASoundTree) {
+    // clang-format off
     static const char* const kTags[] = {
         "a", "b", "i", "font", "p", "div", "ul", "li", "dl", "dt", "dd", "table", "tr", "td", "th", "tbody",
         "thead", "caption", "colgroup", "col", "form", "input", "select", "option", "optgroup", "textarea",
@@ -399,16 +412,21 @@ TEST_F(BuilderTest, TagSoupAlwaysGivesASoundTree) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % bound;
     };
+    // clang-format on
     for (int document = 0; document < 2000; ++document) {
         std::string input;
         for (std::uint32_t unit = next(150); unit > 0; --unit) {
             const char* tag = kTags[next(std::size(kTags))];
             switch (next(10)) {
-            case 0: case 1: case 2: input += std::string("<") + tag + ">"; break;
-            case 3: input += std::string("<") + tag + " class=\"c\">"; break;
-            case 4: case 5: case 6: input += std::string("</") + tag + ">"; break;
-            case 7: input += std::string("<") + tag + "/>"; break;
-            default: input += next(2) != 0 ? "x " : " y"; break;
+                case 0:
+                case 1:
+                case 2: input += std::string("<") + tag + ">"; break;
+                case 3: input += std::string("<") + tag + " class=\"c\">"; break;
+                case 4:
+                case 5:
+                case 6: input += std::string("</") + tag + ">"; break;
+                case 7: input += std::string("<") + tag + "/>"; break;
+                default: input += next(2) != 0 ? "x " : " y"; break;
             }
         }
         ParsedDocument soup;
@@ -466,11 +484,13 @@ constexpr int kMillion = 1000000;
 // Unclosed divs: each is missing its end tag. Unclosed b elements: each nests as emphasis
 // (all but the first) and is missing its end tag. Misnested pairs: each is switched and its
 // inner element re-opened, the x and the y that follows making the re-opened copy.
+// clang-format off
 const DeepCase kDeepCases[] = {
     {"a million unclosed divs", "<div>", kMillion, kMillion + 1, 1, kMillion},
     {"a million unclosed b elements", "<b>", kMillion, kMillion + 1, 1, 2u * kMillion - 1},
     {"a million misnested inline pairs", "<b><i>x</b>y</i>", kMillion, 3, 2 * kMillion + 1, 2u * kMillion},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, DeepContent, ::testing::ValuesIn(kDeepCases), ByLabel());
 
 }  // namespace

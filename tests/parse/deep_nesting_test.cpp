@@ -61,7 +61,7 @@ std::uintptr_t lowestTouchedStackAddress() {
 // Parses `text` on a deep stack of its own and measures how far the stack went below the
 // frame that started the parse.
 class DeepDocument {
-public:
+  public:
     explicit DeepDocument(std::string text) : source(std::move(text)) {
         // Only counted: a million lines of warnings would only slow the case down.
         parsed.setOptions({{OptionId::ShowWarnings, 0}, {OptionId::ShowErrors, 0}});
@@ -93,13 +93,15 @@ public:
     std::size_t bodyChildren() const {
         std::size_t count = 0;
         const Node* body = findBody(*parsed.doc);
-        for (const Node* child = body != nullptr ? body->firstChild : nullptr; child != nullptr; child = child->next)
+        for (const Node* child = body != nullptr ? body->firstChild : nullptr; child != nullptr;
+             child = child->next)
             ++count;
         return count;
     }
 
     void reportStack(const char* what, std::size_t levels) {
-        const double perLevel = levels > 0 ? static_cast<double>(stackBytes) / static_cast<double>(levels) : 0;
+        const double perLevel =
+            levels > 0 ? static_cast<double>(stackBytes) / static_cast<double>(levels) : 0;
         ::testing::Test::RecordProperty(std::string(what) + "StackBytesPerLevel", std::to_string(perLevel));
         std::cout << what << ": " << stackBytes << " bytes of stack for " << levels << " levels, " << perLevel
                   << " per level\n";
@@ -149,7 +151,8 @@ TEST(DeepNesting, AMillionNestedFonts) {
     ASSERT_NE(body, nullptr);
     ASSERT_NE(body->lastChild, nullptr);
     std::size_t reopened = 0;
-    for (const Node* node = body->lastChild->firstChild; node != nullptr && node->implicit; node = node->firstChild)
+    for (const Node* node = body->lastChild->firstChild; node != nullptr && node->implicit;
+         node = node->firstChild)
         ++reopened;
     EXPECT_EQ(reopened, kMillion);
     deep.reportStack("font", kMillion);
@@ -185,18 +188,19 @@ TEST(DeepNesting, ATableNestedAHundredThousandDeep) {
 // must cost the same at any depth, or a million levels would take hours.
 struct DeepRepairCase {
     const char* label;
-    std::string before;    // once, at the start
-    std::string nested;    // once per level
-    std::string middle;    // once, after the nested units
-    std::string repeated;  // once per level, at the end
-    const char* counted;   // elements of this name in the finished tree...
+    std::string before;           // once, at the start
+    std::string nested;           // once per level
+    std::string middle;           // once, after the nested units
+    std::string repeated;         // once per level, at the end
+    const char* counted;          // elements of this name in the finished tree...
     std::size_t countedPerLevel;  // ...number this many per level
     std::size_t countedFixed;     // and this many more
     std::size_t warningsPerLevel;
-    std::size_t warningsFixed;    // with the document type and title
+    std::size_t warningsFixed;  // with the document type and title
     std::vector<std::pair<OptionId, const char*>> options = {};
 };
 
+// clang-format off
 const DeepRepairCase kDeepRepairs[] = {
     // A stray end tag is checked against every block above before it is dropped.
     {"stray inline end tags in divs", "", "<div>", "", "</b>", "div", 1, 0, 2, 2},
@@ -227,6 +231,7 @@ const DeepRepairCase kDeepRepairs[] = {
     {"stray declared end tags in divs", "", "<div>", "", "</bar>", "div", 1, 0, 2, 2,
      {{OptionId::NewBlocklevelTags, "foo bar"}}},
 };
+// clang-format on
 
 std::size_t countOf(const Document& doc, std::string_view name) {
     std::size_t count = 0;
@@ -255,7 +260,8 @@ TEST_P(DeepRepairs, CostTheSameAtAnyDepth) {
     EXPECT_EQ(deep.parsed.doc->warningCount, c.warningsPerLevel * kMillion + c.warningsFixed);
 }
 
-INSTANTIATE_TEST_SUITE_P(DeepNesting, DeepRepairs, testing::ValuesIn(kDeepRepairs), testing_support::ByLabel());
+INSTANTIATE_TEST_SUITE_P(DeepNesting, DeepRepairs, testing::ValuesIn(kDeepRepairs),
+                         testing_support::ByLabel());
 
 }  // namespace
 }  // namespace vorl

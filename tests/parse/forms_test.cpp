@@ -18,6 +18,7 @@ using testing_support::lines;
 class Controls : public BuildCases {};
 TEST_P(Controls, TreeAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kControlCases[] = {
     {"options end each other and the select ends the last",
      "<select name=\"s\"><option>a<option selected>b</select>",
@@ -66,6 +67,7 @@ const BuildCase kControlCases[] = {
      lines({"<p>", "  \"x\"", "  <textarea name=\"t\" rows=\"2\" cols=\"9\">", "    \"a\""}),
      {"2:5 Warning: missing </textarea>"}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, Controls, ::testing::ValuesIn(kControlCases), ByLabel());
 
 // Forms meet tables: a form standing directly in a row gets a cell, and a form that
@@ -73,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Builders, Controls, ::testing::ValuesIn(kControlCases),
 class FormsAndTables : public BuildCases {};
 TEST_P(FormsAndTables, TreeAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kFormTableCases[] = {
     {"a form in a row gets an implied cell, where a td start tag is dropped",
      "<table summary=\"s\"><tr><form action=\"x\"><td>a</td></form></tr></table>",
@@ -99,6 +102,7 @@ const BuildCase kFormTableCases[] = {
       "2:20 Warning: missing </form>", "2:1 Warning: missing </table>",
       "2:37 Warning: <table> lacks \"summary\" attribute"}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, FormsAndTables, ::testing::ValuesIn(kFormTableCases), ByLabel());
 
 }  // namespace

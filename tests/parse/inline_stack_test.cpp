@@ -2,6 +2,8 @@
 // serves copies through the token stream, how misnested pairs swap, and how tables and
 // objects fence off an outer context. First the operations on a stack made by hand,
 // then whole documents.
+#include "lib/parse/inline_stack.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
-#include "lib/parse/inline_stack.h"
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
 #include "lib/scan/tokenizer.h"
@@ -25,7 +26,7 @@ using testing_support::ParsedDocument;
 
 // A document with a scanner and no input; elements are made by hand and freed with it.
 class InlineStackTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         doc = createDocument();
         scanner = newScanner(*doc);
@@ -243,7 +244,8 @@ TEST_F(InlineStackTest, TheBaseFencesOffTheOuterContext) {
     EXPECT_EQ(reopenInlines(*doc, nullptr), 0u);
     EXPECT_FALSE(reopenInlinesFrom(*doc, nullptr, element(TagId::B)));
     rememberInline(*doc, element(TagId::I));
-    EXPECT_FALSE(swapMisnestedInlines(*doc, element(TagId::I), endTag(TagId::B)));  // one entry above the base
+    EXPECT_FALSE(
+        swapMisnestedInlines(*doc, element(TagId::I), endTag(TagId::B)));  // one entry above the base
     EXPECT_EQ(reopenInlines(*doc, nullptr), 1u);
     EXPECT_EQ(drain(), "<i> implicit");
     // Membership is not bound to the context.
@@ -266,7 +268,8 @@ TEST_F(InlineStackTest, AWaitingTokenIsFreedWithTheScanner) {
 
 // --- Whole documents -------------------------------------------------------------
 
-constexpr const char* kPrologue = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><title>t</title>\n";
+constexpr const char* kPrologue =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><title>t</title>\n";
 
 std::string bodyDump(const Document& doc) {
     const Node* html = doc.root.lastChild;
@@ -280,6 +283,7 @@ struct ReopenCase {
     std::vector<std::string> messages;  // every diagnostic
 };
 
+// clang-format off
 const ReopenCase kReopenCases[] = {
     {"an unclosed b is re-opened inside the next paragraph",
      "<b>one<p>two</b>",
@@ -377,6 +381,7 @@ const ReopenCase kReopenCases[] = {
      "  \"y\"\n",
      {"2:16 Warning: missing </b> before </object>"}},
 };
+// clang-format on
 
 class Reopen : public ::testing::TestWithParam<ReopenCase> {};
 

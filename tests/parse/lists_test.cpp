@@ -19,6 +19,7 @@ using testing_support::lines;
 class Lists : public BuildCases {};
 TEST_P(Lists, TreeAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kListCases[] = {
     {"an li start tag ends the open list item",
      "<ul><li>a<li>b</ul>",
@@ -70,11 +71,13 @@ const BuildCase kListCases[] = {
      lines({"<ul> implicit", "  <li>", "    \"a\""}),
      {"2:1 Warning: replacing obsolete element <dir> by <ul>"}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, Lists, ::testing::ValuesIn(kListCases), ByLabel());
 
 class DefinitionLists : public BuildCases {};
 TEST_P(DefinitionLists, TreeAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kDefinitionListCases[] = {
     {"terms and definitions end each other",
      "<dl><dt>a<dd>b<dt>c</dl>",
@@ -121,12 +124,14 @@ const BuildCase kDefinitionListCases[] = {
      lines({"<dl>", "  <dt>", "    \"a\""}),
      {"2:1 Warning: missing </dl>"}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, DefinitionLists, ::testing::ValuesIn(kDefinitionListCases), ByLabel());
 
 // Lists inferred inside a table cell end at the next block, which stays in the cell.
 class ListsInCells : public BuildCases {};
 TEST_P(ListsInCells, TreeAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kListsInCellCases[] = {
     {"an li in a cell gets an implied list without a message for the cell",
      "<table summary=\"s\"><tr><td><li>a<p>b</td></tr></table>",
@@ -144,6 +149,7 @@ const BuildCase kListsInCellCases[] = {
             "      <div>", "        <p>", "          \"b\""}),
      {"2:28 Warning: inserting implicit <ul>", "2:28 Warning: missing </ul> before <div>"}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, ListsInCells, ::testing::ValuesIn(kListsInCellCases), ByLabel());
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The passes over the finished HTML tree: whole documents through the parse stage
 // (body dump and every diagnostic), and single passes over small trees built by hand
 // where the parse itself would already have moved the spaces or elements in question.
+#include "lib/parse/post_parse.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -12,7 +14,6 @@
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
 #include "lib/document/options.h"
-#include "lib/parse/post_parse.h"
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
 #include "tests/parse/builder_fixture.h"
@@ -31,6 +32,7 @@ using testing_support::ParsedDocument;
 class PostParseDocuments : public BuildCases {};
 TEST_P(PostParseDocuments, BodyAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kAttributePassCases[] = {
     {"element verifiers run after the parse",
      "<img src=\"a.gif\"><script></script>",
@@ -50,7 +52,9 @@ const BuildCase kAttributePassCases[] = {
      "",
      {"2:1 Warning: <span> proprietary attribute \"foo\"", "2:1 Warning: trimming empty <span>"}},
 };
+// clang-format on
 
+// clang-format off
 const BuildCase kObsoleteCases[] = {
     {"listing and xmp become pre",
      "<listing>a</listing><xmp>b</xmp>",
@@ -67,7 +71,9 @@ const BuildCase kObsoleteCases[] = {
      "",
      {"2:1 Warning: replacing obsolete element <listing> by <pre>", "2:1 Warning: trimming empty <pre>"}},
 };
+// clang-format on
 
+// clang-format off
 const BuildCase kEmptyElementCases[] = {
     {"an empty paragraph goes",
      "<p></p><p>x</p>",
@@ -100,7 +106,9 @@ const BuildCase kEmptyElementCases[] = {
      "",
      {}},
 };
+// clang-format on
 
+// clang-format off
 const BuildCase kEncloseTextCases[] = {
     {"every run of loose body content gets a paragraph",
      "<body>text<b>bold</b>more<div>block</div>last",
@@ -129,10 +137,13 @@ const BuildCase kEncloseTextCases[] = {
      {},
      {{OptionId::EncloseBlockText, 1}}},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(AttributePass, PostParseDocuments, ::testing::ValuesIn(kAttributePassCases), ByLabel());
+INSTANTIATE_TEST_SUITE_P(AttributePass, PostParseDocuments, ::testing::ValuesIn(kAttributePassCases),
+                         ByLabel());
 INSTANTIATE_TEST_SUITE_P(Obsolete, PostParseDocuments, ::testing::ValuesIn(kObsoleteCases), ByLabel());
-INSTANTIATE_TEST_SUITE_P(EmptyElements, PostParseDocuments, ::testing::ValuesIn(kEmptyElementCases), ByLabel());
+INSTANTIATE_TEST_SUITE_P(EmptyElements, PostParseDocuments, ::testing::ValuesIn(kEmptyElementCases),
+                         ByLabel());
 INSTANTIATE_TEST_SUITE_P(EncloseText, PostParseDocuments, ::testing::ValuesIn(kEncloseTextCases), ByLabel());
 
 class PostParseDocument : public testing_support::BuilderTest {};
@@ -156,7 +167,7 @@ TEST_F(PostParseDocument, DeclaredTagsStayWhenEmpty) {
 // A document with a scanner and no parse: trees are put together from elements and
 // texts, and diagnostics are collected as in a parse.
 class BuiltTree : public ::testing::Test {
-public:
+  public:
     void SetUp() override { newScanner(*parsed.doc); }
 
     Document& doc() { return *parsed.doc; }
@@ -197,6 +208,7 @@ TEST_P(StripCases, Tree) {
     EXPECT_EQ(parsed.reportLines(), std::vector<std::string>{});
 }
 
+// clang-format off
 const StripCase kStripCases[] = {
     {"the only text of a block loses both ends",
      [](BuiltTree& t) { return t.top({t.el(TagId::Div, {t.text(" \t x \n ")})}); },
@@ -251,6 +263,7 @@ const StripCase kStripCases[] = {
      },
      lines({"<script>", "  \" s \"", "<style>", "  \" t \""})},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(StripBlockEdgeSpace, StripCases, ::testing::ValuesIn(kStripCases), ByLabel());
 
@@ -263,6 +276,7 @@ TEST_F(BuiltTree, RemovableEmptyByKindOfElement) {
     Node* withChild = el(TagId::Span, {text("x")});
     Node* comment = newNode(doc().scanner);
     comment->kind = NodeKind::Comment;
+    // clang-format off
     const Case cases[] = {
         {"span", el(TagId::Span), true},
         {"span with class", el(TagId::Span, {}, {{"class", "c"}}), true},
@@ -292,6 +306,7 @@ TEST_F(BuiltTree, RemovableEmptyByKindOfElement) {
         {"text with content", text(" "), false},
         {"comment", comment, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(isRemovableEmpty(doc(), c.node), c.removable) << c.label;
         freeNode(doc(), c.node);
@@ -318,17 +333,20 @@ TEST_F(BuiltTree, DropEmptyElementReturnsTheFormerNextSibling) {
     EXPECT_EQ(dropEmptyElement(doc(), nullptr), nullptr);
     EXPECT_EQ(tree(), lines({"<td>", "<b>", "  \"x\""}));
     // The text goes without a message.
-    EXPECT_EQ(parsed.reportLines(), std::vector<std::string>{"line 1 column 1 - Warning: trimming empty <span>"});
+    EXPECT_EQ(parsed.reportLines(),
+              std::vector<std::string>{"line 1 column 1 - Warning: trimming empty <span>"});
     EXPECT_TRUE(checkTreeIntegrity(doc()));
 }
 
 TEST_F(BuiltTree, DropEmptyElementsFromTheRoot) {
-    top({el(TagId::Div, {el(TagId::Span, {el(TagId::B)}), text(""), el(TagId::P, {text("x")})}), el(TagId::Em)});
+    top({el(TagId::Div, {el(TagId::Span, {el(TagId::B)}), text(""), el(TagId::P, {text("x")})}),
+         el(TagId::Em)});
     dropEmptyElements(doc(), &doc().root);
     EXPECT_EQ(tree(), lines({"<div>", "  <p>", "    \"x\""}));
-    EXPECT_EQ(parsed.reportLines(), (std::vector<std::string>{"line 1 column 1 - Warning: trimming empty <b>",
-                                                           "line 1 column 1 - Warning: trimming empty <span>",
-                                                           "line 1 column 1 - Warning: trimming empty <em>"}));
+    EXPECT_EQ(parsed.reportLines(),
+              (std::vector<std::string>{"line 1 column 1 - Warning: trimming empty <b>",
+                                        "line 1 column 1 - Warning: trimming empty <span>",
+                                        "line 1 column 1 - Warning: trimming empty <em>"}));
     EXPECT_TRUE(checkTreeIntegrity(doc()));
 }
 
@@ -345,8 +363,8 @@ TEST_F(BuiltTree, WrappedRunLosesItsEdgeSpacesOutsidePreformattedContent) {
     top({el(TagId::Blockquote, {text(" a "), el(TagId::Div)}),
          el(TagId::Pre, {el(TagId::Blockquote, {text(" b "), el(TagId::Div)})})});
     wrapBlockTextInParagraphs(doc(), doc().root.firstChild);
-    EXPECT_EQ(tree(), lines({"<blockquote>", "  <p> implicit", "    \"a\"", "  <div>", "<pre>", "  <blockquote>",
-                             "    <p> implicit", "      \" b \"", "    <div>"}));
+    EXPECT_EQ(tree(), lines({"<blockquote>", "  <p> implicit", "    \"a\"", "  <div>", "<pre>",
+                             "  <blockquote>", "    <p> implicit", "      \" b \"", "    <div>"}));
     EXPECT_TRUE(checkTreeIntegrity(doc()));
 }
 

@@ -25,7 +25,8 @@ using testing_support::ParsedDocument;
 // The document type and title most cases start with, on lines of their own, so that the
 // case's own markup begins on line 3 and the messages about a missing document type or
 // title stay out of the way.
-constexpr const char* kPrologue = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<title>t</title>\n";
+constexpr const char* kPrologue =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<title>t</title>\n";
 constexpr const char* kDoctypeLine = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">";
 
 struct StructureCase {
@@ -40,10 +41,13 @@ std::string withPrologue(const char* content) { return std::string(kPrologue) + 
 
 // The same with an explicit body start tag ending line 2, for cases about body content:
 // messages placed at the body show 2:17.
-std::string inBody(const char* content) { return std::string(kPrologue, std::strlen(kPrologue) - 1) + "<body>\n" + content; }
+std::string inBody(const char* content) {
+    return std::string(kPrologue, std::strlen(kPrologue) - 1) + "<body>\n" + content;
+}
 
 // The dump lines of the prologue's document type, html and head with its title.
-const std::string kPrologueTree = std::string("<!DOCTYPE ") + "HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n" +
+const std::string kPrologueTree = std::string("<!DOCTYPE ") +
+                                  "HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n" +
                                   "<html> implicit\n"
                                   "  <head> implicit\n"
                                   "    <title>\n"
@@ -52,6 +56,7 @@ const std::string kPrologueTree = std::string("<!DOCTYPE ") + "HTML PUBLIC \"-//
 std::string prologueTree(const char* rest) { return kPrologueTree + rest; }
 std::string bodyTree(const char* content) { return kPrologueTree + "  <body>\n" + content; }
 
+// clang-format off
 const StructureCase kDocumentCases[] = {
     {"empty input implies html head title and body",
      "",
@@ -138,7 +143,9 @@ const StructureCase kDocumentCases[] = {
       "2:22 Warning: discarding unexpected XML declaration",
       "3:1 Warning: missing <!DOCTYPE> declaration"}},
 };
+// clang-format on
 
+// clang-format off
 const StructureCase kHeadCases[] = {
     {"a second title is kept with a warning",
      std::string(kDoctypeLine) + "\n<title>one</title><title>two</title>",
@@ -244,7 +251,9 @@ const StructureCase kHeadCases[] = {
                   "    \"x\"\n"),
      {}},
 };
+// clang-format on
 
+// clang-format off
 const StructureCase kBodyCases[] = {
     {"after the body end tag text is added silently and elements with a message",
      withPrologue("<body>a</body>b<p>c</p>"),
@@ -414,7 +423,9 @@ const StructureCase kBodyCases[] = {
               "        \" x \"\n"),
      {}},
 };
+// clang-format on
 
+// clang-format off
 const StructureCase kFrameCases[] = {
     {"a frameset document",
      std::string(kDoctypeLine) + "\n<title>t</title><frameset rows=\"*,*\"><frame src=a><frame src=b></frameset>",
@@ -551,6 +562,7 @@ const StructureCase kFrameCases[] = {
                   "    \"x\"\n"),
      {"3:1 Warning: discarding unexpected <noframes>"}},
 };
+// clang-format on
 
 class Structure : public ::testing::TestWithParam<StructureCase> {};
 
@@ -580,6 +592,7 @@ struct NamespaceCase {
     std::uint64_t uppercaseTags;
 };
 
+// clang-format off
 const NamespaceCase kNamespaceCases[] = {
     {"xhtml namespace", "<html xmlns=\"http://www.w3.org/1999/xhtml\"><title>t</title>", 0, true, 1, 0},
     {"namespace case is ignored", "<html xmlns=\"HTTP://WWW.W3.ORG/1999/XHTML\"><title>t</title>", 0, true, 1, 0},
@@ -587,6 +600,7 @@ const NamespaceCase kNamespaceCases[] = {
     {"another namespace", "<html xmlns=\"http://example.org/\"><title>t</title>", 0, false, 0, 1},
     {"no namespace", "<html><title>t</title>", 0, false, 0, 1},
 };
+// clang-format on
 
 class Namespace : public ::testing::TestWithParam<NamespaceCase> {};
 
@@ -607,8 +621,9 @@ INSTANTIATE_TEST_SUITE_P(Html, Namespace, ::testing::ValuesIn(kNamespaceCases), 
 TEST(Namespace, XhtmlEvidenceMakesBodyContentInHeadAMessage) {
     ParsedDocument parsed;
     parsed.parse("<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title><p>x</p>");
-    EXPECT_EQ(parsed.shortMessages(), (std::vector<std::string>{"1:1 Warning: missing <!DOCTYPE> declaration",
-                                                                "1:44 Warning: <p> isn't allowed in <head> elements"}));
+    EXPECT_EQ(parsed.shortMessages(),
+              (std::vector<std::string>{"1:1 Warning: missing <!DOCTYPE> declaration",
+                                        "1:44 Warning: <p> isn't allowed in <head> elements"}));
 }
 
 TEST(Frames, AdviceBitsWithoutAccessibilityChecks) {
@@ -626,14 +641,16 @@ TEST(Frames, AdviceBitsWithoutAccessibilityChecks) {
 TEST(Head, EndTagBeforeStartTagIsTheHead) {
     ParsedDocument parsed;
     parsed.parse(std::string(kDoctypeLine) + "\n<html></head><title>t</title>x");
-    EXPECT_EQ(parsed.tree(), "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
-                             "<html>\n"
-                             "  </head>\n"
-                             "    <title>\n"
-                             "      \"t\"\n"
-                             "  <body> implicit\n"
-                             "    \"x\"\n");
-    EXPECT_EQ(parsed.shortMessages(), (std::vector<std::string>{"2:7 Warning: plain text isn't allowed in <head> elements"}));
+    EXPECT_EQ(parsed.tree(),
+              "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
+              "<html>\n"
+              "  </head>\n"
+              "    <title>\n"
+              "      \"t\"\n"
+              "  <body> implicit\n"
+              "    \"x\"\n");
+    EXPECT_EQ(parsed.shortMessages(),
+              (std::vector<std::string>{"2:7 Warning: plain text isn't allowed in <head> elements"}));
     EXPECT_TRUE(checkTreeIntegrity(*parsed.doc));
 }
 
@@ -647,8 +664,9 @@ TEST(Placement, UserDeclaredEmptyTagStandsAnywhere) {
                                           "      \"x\"\n"
                                           "      <marker>\n"));
     // The proprietary versions of a declared tag are reported where it stands.
-    EXPECT_EQ(parsed.shortMessages(), (std::vector<std::string>{"3:1 Warning: <marker> is not approved by W3C",
-                                                                "3:13 Warning: <marker> is not approved by W3C"}));
+    EXPECT_EQ(parsed.shortMessages(),
+              (std::vector<std::string>{"3:1 Warning: <marker> is not approved by W3C",
+                                        "3:13 Warning: <marker> is not approved by W3C"}));
 }
 
 }  // namespace

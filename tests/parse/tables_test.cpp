@@ -15,16 +15,17 @@
 namespace vorl {
 namespace {
 
+using builders::isTag;
 using testing_support::BuildCase;
 using testing_support::BuildCases;
 using testing_support::BuilderTest;
 using testing_support::ByLabel;
 using testing_support::lines;
-using builders::isTag;
 
 class Tables : public BuildCases {};
 TEST_P(Tables, TreeAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kTableCases[] = {
     {"a complete table needs no repair",
      "<table summary=\"s\"><caption>c</caption><tr><th>h</th></tr><tr><td>a</td></tr></table>",
@@ -116,11 +117,13 @@ const BuildCase kTableCases[] = {
             "            \"a\""}),
      {}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, Tables, ::testing::ValuesIn(kTableCases), ByLabel());
 
 class ColumnGroups : public BuildCases {};
 TEST_P(ColumnGroups, TreeAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kColumnGroupCases[] = {
     {"a column group holds its columns",
      "<table summary=\"s\"><colgroup><col width=\"10\"><col></colgroup><tr><td>a</td></tr></table>",
@@ -141,6 +144,7 @@ const BuildCase kColumnGroupCases[] = {
      lines({"<table summary=\"s\">", "  <colgroup>", "    <col>", "  <tr>", "    <td>", "      \"a\""}),
      {"2:35 Warning: discarding unexpected </col>", "2:41 Error: discarding unexpected </form>"}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, ColumnGroups, ::testing::ValuesIn(kColumnGroupCases), ByLabel());
 
 // Every table starts a fresh inline context: what was open before it is not re-opened in
@@ -149,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Builders, ColumnGroups, ::testing::ValuesIn(kColumnGrou
 class TableInlineContext : public BuildCases {};
 TEST_P(TableInlineContext, TreeAndMessages) { check(); }
 
+// clang-format off
 const BuildCase kTableContextCases[] = {
     {"a b open before a table is not re-opened in its cells but after it",
      "<b>x<table summary=\"s\"><tr><td>a</td></tr></table>w</b>",
@@ -160,6 +165,7 @@ const BuildCase kTableContextCases[] = {
             "      \"z\""}),
      {"2:29 Warning: missing </i> before </td>"}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Builders, TableInlineContext, ::testing::ValuesIn(kTableContextCases), ByLabel());
 
 TEST_F(BuilderTest, HeadContentInATableMovesToHead) {
@@ -168,7 +174,6 @@ TEST_F(BuilderTest, HeadContentInATableMovesToHead) {
     EXPECT_EQ(body(), lines({"<table summary=\"s\">", "  <tr>", "    <td>", "      \"x\""}));
     EXPECT_EQ(messages(), std::vector<std::string>{"2:1 Warning: <meta> isn't allowed in <table> elements"});
 }
-
 
 // A table nested a hundred thousand levels deep, each in the only cell of the one before:
 // every level is a table, a row and a cell, each table missing its end tag and its summary.
@@ -193,12 +198,12 @@ TEST_F(BuilderTest, TablesNestedAHundredThousandDeep) {
     EXPECT_EQ(parsed.doc->warningCount, 2u * kLevels);
 }
 
-
 // Row groups that noframes moved out into the body stand in no table: what they cannot
 // hold is moved before them and stays in the body, never before the body or the document.
 TEST_F(BuilderTest, ContentOfRowGroupsOutsideATableStaysInTheBody) {
     parseContent("<ol><noframes><thead><pre>a<tfoot><pre>b<tbody>c<img alt=\"i\" src=\"i.png\">");
-    EXPECT_EQ(body(), lines({"<pre>", "  \"a\"", "<pre>", "  \"b\"", "\"c\"", "<img alt=\"i\" src=\"i.png\">"}));
+    EXPECT_EQ(body(),
+              lines({"<pre>", "  \"a\"", "<pre>", "  \"b\"", "\"c\"", "<img alt=\"i\" src=\"i.png\">"}));
     // The document holds its type declaration and html, nothing beside them.
     ASSERT_NE(parsed.doc->root.firstChild, nullptr);
     EXPECT_EQ(parsed.doc->root.firstChild->kind, NodeKind::Doctype);

@@ -32,6 +32,7 @@ struct XmlCase {
     const char* preTags = nullptr;  // new-pre-tags, when the case declares any
 };
 
+// clang-format off
 const XmlCase kStructureCases[] = {
     {"elements nest as written and keep their case",
      "<Doc><Item n=\"1\">a</Item><item/></Doc>",
@@ -83,7 +84,9 @@ const XmlCase kStructureCases[] = {
      "",
      {}},
 };
+// clang-format on
 
+// clang-format off
 const XmlCase kSpaceCases[] = {
     {"one space goes at each edge of an element's content",
      "<a> x <b> y </b> z </a>",
@@ -141,7 +144,9 @@ const XmlCase kSpaceCases[] = {
      lines({"<a>", "  <b/>"}),
      {}},
 };
+// clang-format on
 
+// clang-format off
 const XmlCase kDeclarationCases[] = {
     {"add-xml-decl gives a document without a declaration one",
      "<a/>",
@@ -158,6 +163,7 @@ const XmlCase kDeclarationCases[] = {
      lines({"<a/>"}),
      {}},
 };
+// clang-format on
 
 class XmlDocuments : public ::testing::TestWithParam<XmlCase> {};
 
@@ -219,7 +225,7 @@ TEST(XmlDocuments, MillionNestedLevels) {
 // --- preservesSpace on single elements -------------------------------------------
 
 class PreservesSpace : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         doc = createDocument();
         newScanner(*doc);
@@ -257,7 +263,8 @@ TEST_F(PreservesSpace, XmlSpaceAttributeDecides) {
         const char* value;
         bool preserves;
     };
-    const Case cases[] = {{"preserve", true}, {"PRESERVE", true}, {"default", false}, {"", false}, {nullptr, false}};
+    const Case cases[] = {
+        {"preserve", true}, {"PRESERVE", true}, {"default", false}, {"", false}, {nullptr, false}};
     for (const Case& c : cases) {
         Node* pre = html(TagId::Pre);
         addAttribute(*doc, pre, "xml:space", c.value);

@@ -27,6 +27,7 @@ struct LineCase {
 };
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const LineCase kLineCases[] = {
     {"line without wrap point is written whole", 5,
      [](Document& d) {
@@ -129,6 +130,7 @@ const LineCase kLineCases[] = {
      },
      "abcdef\ng\n"},
 };
+// clang-format on
 
 class LineScript : public PrintTest, public testing::WithParamInterface<LineCase> {};
 
@@ -216,6 +218,7 @@ struct PunctuationCase {
 };
 
 TEST(PunctuationWrapClass, SamplesAcrossTheTable) {
+    // clang-format off
     const PunctuationCase cases[] = {
         {',', 0},      {'(', 0},      {0xA0, 0},     {0xBF, 0},     {0x1FFF, 0},   {0x2000, 2},
         {0x2006, 2},   {0x2007, 0},   {0x200A, 2},   {0x2011, 0},   {0x2018, 1},   {0x2019, 2},
@@ -224,6 +227,7 @@ TEST(PunctuationWrapClass, SamplesAcrossTheTable) {
         {0xFF08, 1},   {0xFF09, 2},   {0xFF62, 1},   {0xFF65, 2},   {0xFF66, 0},   {0x10100, 2},
         {0x10102, 0},  {0x1039F, 2},  {0x103A0, 0},  {0x10FFFF, 0}, {0xFFFFFFFF, 0},
     };
+    // clang-format on
     for (const PunctuationCase& c : cases)
         EXPECT_EQ(punctuationWrapClass(c.code), c.unicodeClass) << std::hex << "U+" << c.code;
 }
@@ -240,10 +244,12 @@ TEST(PunctuationWrapClass, HoldsExactlyTheListedCodePoints) {
 }
 
 TEST(PunctuationWrapClass, Big5BracketRow) {
+    // clang-format off
     const PunctuationCase cases[] = {
         {0xA15D, 1}, {0xA15E, 2}, {0xA15B, 2}, {0xA15C, 2}, {0xA1AB, 1}, {0xA1AD, 2},
         {0xA140, 2}, {0xA1FE, 2}, {0xA240, 0}, {0xA05D, 0}, {0x5D, 0},   {0x1A15D, 0},
     };
+    // clang-format on
     for (const PunctuationCase& c : cases)
         EXPECT_EQ(big5PunctuationWrapClass(c.code), c.unicodeClass) << std::hex << "0x" << c.code;
 }

@@ -28,7 +28,7 @@ using testing_support::OptionSetting;
 using testing_support::utf8Of;
 
 class PrintTest : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         doc = createDocument();
         scanner = newScanner(*doc);
@@ -74,7 +74,8 @@ public:
         Node* node = newNode(nullptr);
         node->kind = kind;
         node->textStart = scanner->textLength;
-        for (const char* at = bytesOfText; *at != 0; ++at) addByteToText(*scanner, static_cast<unsigned char>(*at));
+        for (const char* at = bytesOfText; *at != 0; ++at)
+            addByteToText(*scanner, static_cast<unsigned char>(*at));
         node->textEnd = scanner->textLength;
         appendChild(parent != nullptr ? parent : &doc->root, node);
         return node;

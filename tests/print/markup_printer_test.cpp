@@ -40,6 +40,7 @@ constexpr auto U8 = CharEncoding::Utf8;
 constexpr auto Ascii = CharEncoding::Ascii;
 constexpr auto Latin1 = CharEncoding::Latin1;
 
+// clang-format off
 const CharCase kCharCases[] = {
     {"markup characters", U8, {}, ModeNormal, U"<a>&", U"&lt;a&gt;&amp;"},
     {"ampersand kept without quote-ampersand", U8, {{OptionId::QuoteAmpersand, 0}}, ModeNormal, U"a&b", U"a&b"},
@@ -105,6 +106,7 @@ const CharCase kCharCases[] = {
     {"no punctuation break in latin1", Latin1, {{OptionId::PunctuationWrap, 1}}, ModeNormal, U"ab\u3002",
      U"ab&#12290;"},
 };
+// clang-format on
 
 class CharPrinting : public PrintTest, public testing::WithParamInterface<CharCase> {};
 
@@ -133,6 +135,7 @@ struct TextCase {
 };
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const TextCase kTextCases[] = {
     {"line feeds end lines at the given indentation", ModeNormal, 2, "one\ntwo", NodeKind::Text, "one\n  two\n"},
     {"copied text drops the blanks after its last line feed and its first indentation", ModeCdata, 2,
@@ -148,6 +151,7 @@ const TextCase kTextCases[] = {
     {"multibyte characters decoded", ModeNormal, 0, "\xC3\xA9\xE2\x82\xAC<", NodeKind::Text,
      "\xC3\xA9\xE2\x82\xAC&lt;\n"},
 };
+// clang-format on
 
 class TextPrinting : public PrintTest, public testing::WithParamInterface<TextCase> {};
 
@@ -186,10 +190,12 @@ TEST_F(MarkupPrinterTest, NoWrapTextNeverBreaks) {
 TEST_F(MarkupPrinterTest, PunctuationBreaksWrapUnicodeText) {
     set({{OptionId::Wrap, 6}, {OptionId::PunctuationWrap, 1}});
     // A full stop allows a break after it, a corner bracket one before it.
-    printText(*doc, ModeNormal, 0, text("\xE4\xB8\x80\xE4\xB8\x80\xE3\x80\x82\xE3\x80\x8C\xE4\xB8\x80\xE4\xB8\x80"
-                                        "\xE4\xB8\x80\xE4\xB8\x80"));
-    EXPECT_EQ(flushed(), "\xE4\xB8\x80\xE4\xB8\x80\xE3\x80\x82\n\xE3\x80\x8C\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80"
-                         "\xE4\xB8\x80\n");
+    printText(*doc, ModeNormal, 0,
+              text("\xE4\xB8\x80\xE4\xB8\x80\xE3\x80\x82\xE3\x80\x8C\xE4\xB8\x80\xE4\xB8\x80"
+                   "\xE4\xB8\x80\xE4\xB8\x80"));
+    EXPECT_EQ(flushed(),
+              "\xE4\xB8\x80\xE4\xB8\x80\xE3\x80\x82\n\xE3\x80\x8C\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80"
+              "\xE4\xB8\x80\n");
 }
 
 // --- Attribute values ------------------------------------------------------
@@ -203,6 +209,7 @@ struct ValueCase {
 };
 void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const ValueCase kValueCases[] = {
     {"quote 0 is the double quote", {}, "x", 0, "=\"x\""},
     {"single quote kept", {}, "x", '\'', "='x'"},
@@ -222,6 +229,7 @@ const ValueCase kValueCases[] = {
     {"no-break space in a value", {}, "a\xC2\xA0 b", '"', "=\"a&nbsp; b\""},
     {"value in ascii output", {{OptionId::OutputEncoding, 1}}, "caf\xC3\xA9", '"', "=\"caf&eacute;\""},
 };
+// clang-format on
 
 class ValuePrinting : public PrintTest, public testing::WithParamInterface<ValueCase> {};
 
@@ -253,7 +261,8 @@ TEST_F(MarkupPrinterTest, WrappableValueBreaksBetweenWords) {
         setWrapPoint(*doc, 2);  // the line's indentation
         addAscii(*doc, "<x t");
         printAttrValue(*doc, 2, "aaaa bbbb cc", '"', true, false);
-        EXPECT_EQ(flushed(), indentAttributes ? "  <x t=\"aaaa \n   bbbb cc\"\n" : "<x t=\"aaaa \n   bbbb cc\"\n");
+        EXPECT_EQ(flushed(),
+                  indentAttributes ? "  <x t=\"aaaa \n   bbbb cc\"\n" : "<x t=\"aaaa \n   bbbb cc\"\n");
     }
 }
 
@@ -308,6 +317,7 @@ void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
 const Settings kXhtml = {{OptionId::OutputXml, 1}, {OptionId::OutputXhtml, 1}};
 const Settings kXml = {{OptionId::OutputXml, 1}};
 
+// clang-format off
 const AttributeCase kAttributeCases[] = {
     {"valueless boolean keeps its bare name", {}, "input", "checked", nullptr, "<input checked"},
     {"valueless other attribute gets an empty value", {}, "a", "href", nullptr, "<a href=\"\""},
@@ -321,6 +331,7 @@ const AttributeCase kAttributeCases[] = {
     {"boolean with a value keeps it", {}, "input", "checked", "checked", "<input checked=\"checked\""},
     {"uppercase attributes", {{OptionId::UppercaseAttributes, 1}}, "p", "xml:lang", "en", "<p XML:LANG=\"en\""},
 };
+// clang-format on
 
 class AttributePrinting : public PrintTest, public testing::WithParamInterface<AttributeCase> {};
 
@@ -405,6 +416,7 @@ TEST_F(MarkupPrinterTest, AddXmlSpaceMarksElementsThatPreserveSpace) {
         const char* xmlSpace;  // an xml:space value already present, or none
         const char* expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"pre in xml output", {{OptionId::OutputXml, 1}, {OptionId::AddXmlSpace, 1}}, "pre", nullptr,
          "<pre xml:space=\"preserve\">"},
@@ -416,6 +428,7 @@ TEST_F(MarkupPrinterTest, AddXmlSpaceMarksElementsThatPreserveSpace) {
          "<div>"},
         {"html output adds nothing", {{OptionId::AddXmlSpace, 1}}, "pre", nullptr, "<pre>"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restoreAllOptionDefaults(*doc);
@@ -458,6 +471,7 @@ struct TagCase {
 };
 void PrintTo(const TagCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const TagCase kTagCases[] = {
     {"attributes in order with their quotes", {},
      [](PrintTest& t) {
@@ -492,6 +506,7 @@ const TagCase kTagCases[] = {
     {"uppercase tags change ascii letters only", {{OptionId::UppercaseTags, 1}},
      [](PrintTest& t) { return t.element("x\xC3\xA9y"); }, "<X\xC3\xA9Y>"},
 };
+// clang-format on
 
 class TagPrinting : public PrintTest, public testing::WithParamInterface<TagCase> {};
 
@@ -526,6 +541,7 @@ struct BreakCase {
 };
 void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const BreakCase kBreakCases[] = {
     {"block tag allows a break after itself", 68, ModeNormal, nullptr, "div", "<div>", 5, ""},
     {"inline tag allows none", 68, ModeNormal, "text ", "b", "text <b>", 0, ""},
@@ -540,6 +556,7 @@ const BreakCase kBreakCases[] = {
     {"full line ends in no-wrap mode", 10, ModeNoWrap, "text texty", "b", "", 0, "text texty<b>\n"},
     {"preformatted mode decides nothing", 10, ModePreformatted, "0123456789", "div", "0123456789<div>", 0, ""},
 };
+// clang-format on
 
 class TagBreaks : public PrintTest, public testing::WithParamInterface<BreakCase> {};
 
@@ -578,6 +595,7 @@ struct FollowsCase {
 };
 void PrintTo(const FollowsCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const FollowsCase kFollowsCases[] = {
     {"block element", [](PrintTest& t) { return t.element("div", t.element("body")); }, true},
     {"after text ending in a space",
@@ -649,6 +667,7 @@ const FollowsCase kFollowsCases[] = {
      true},
     {"inline element at the top", [](PrintTest& t) { return t.element("b"); }, true},
 };
+// clang-format on
 
 class FollowsSpace : public PrintTest, public testing::WithParamInterface<FollowsCase> {};
 

@@ -28,15 +28,17 @@ struct Outcome {
 };
 
 void PrintTo(const Outcome& o, std::ostream* os) {
-    *os << "written \"" << o.written << "\" pending \"" << o.pending << "\" wrapPoint " << o.wrapPoint << " capacity "
-        << o.capacity << " slot " << o.indentSlot << " spaces " << o.spaces[0] << "," << o.spaces[1];
+    *os << "written \"" << o.written << "\" pending \"" << o.pending << "\" wrapPoint " << o.wrapPoint
+        << " capacity " << o.capacity << " slot " << o.indentSlot << " spaces " << o.spaces[0] << ","
+        << o.spaces[1];
 }
 
 class TextRuns : public PrintTest {
-public:
+  public:
     Outcome outcome() {
         const LineBuffer& l = line();
-        return {output(), pending(), l.wrapPoint, l.capacity, l.indentSlot, {l.indents[0].spaces, l.indents[1].spaces}};
+        return {output(),   pending(),    l.wrapPoint,
+                l.capacity, l.indentSlot, {l.indents[0].spaces, l.indents[1].spaces}};
     }
 
     // The line as a printer leaves it before the text: some markup, and the text's
@@ -54,8 +56,10 @@ public:
             const int extra = c >= 0x80 ? decodeUtf8FromString(at, c) : 0;
             at += 1 + extra;
             wrapLineIfFull(*doc, indent);
-            if (c == '\n') flushLine(*doc, indent);
-            else printChar(*doc, c, mode);
+            if (c == '\n')
+                flushLine(*doc, indent);
+            else
+                printChar(*doc, c, mode);
         }
     }
 };
@@ -69,14 +73,17 @@ std::string repeated(const std::string& piece, std::size_t count) {
 // Each character that needs the rules, at every offset in a block of sixteen, so that
 // the stretches that are scanned a block at a time end where the rules begin.
 std::string specialsAtEveryOffset() {
-    const char* const specials[] = {"<", ">", "&", "\"", "'", "\x7F", "\x01", "\t", "\xC3\xA9", "\xC2\xA0", "  ", "\n"};
+    const char* const specials[] = {"<",    ">",  "&",        "\"",       "'",  "\x7F",
+                                    "\x01", "\t", "\xC3\xA9", "\xC2\xA0", "  ", "\n"};
     std::string out;
     for (const char* special : specials)
-        for (std::size_t offset = 0; offset < 34; ++offset) out += std::string(offset, 'w') + special + "tail ";
+        for (std::size_t offset = 0; offset < 34; ++offset)
+            out += std::string(offset, 'w') + special + "tail ";
     return out;
 }
 
 TEST_F(TextRuns, AppendAsTheCharacterRulesDoOneByOne) {
+    // clang-format off
     const std::string texts[] = {
         specialsAtEveryOffset(),
         "aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk",
@@ -88,7 +95,8 @@ TEST_F(TextRuns, AppendAsTheCharacterRulesDoOneByOne) {
         repeated("x", 700) + " y",    // one stretch that makes the line grow in its middle
         repeated("ab cd\xC3\xA9 ", 90),
     };
-    const PrintMode modes[] = {ModeNormal, ModeNoWrap, ModePreformatted, ModePreformatted | ModeNoWrap,
+    // clang-format on
+    const PrintMode modes[] = {ModeNormal,    ModeNoWrap,  ModePreformatted, ModePreformatted | ModeNoWrap,
                                ModeAttrValue, ModeComment, ModeCdata};
     const std::uint64_t margins[] = {1, 9, 10, 17, 68, 2147483647, 4294967295u};
     const CharEncoding encodings[] = {CharEncoding::Ascii, CharEncoding::Utf8, CharEncoding::Latin1};
@@ -105,9 +113,9 @@ TEST_F(TextRuns, AppendAsTheCharacterRulesDoOneByOne) {
             for (PrintMode mode : modes) {
                 for (const Start& start : starts) {
                     for (const std::string& run : texts) {
-                        SCOPED_TRACE(testing::Message() << "encoding " << int(encoding) << " margin " << margin << " mode "
-                                                        << mode << " after \"" << start.before << "\" text \"" << run
-                                                        << "\"");
+                        SCOPED_TRACE(testing::Message()
+                                     << "encoding " << int(encoding) << " margin " << margin << " mode "
+                                     << mode << " after \"" << start.before << "\" text \"" << run << "\"");
                         // A comment node: copied modes trim layout blanks only from text nodes, a
                         // step outside the per-character rules.
                         startLine(start.before, start.indent);

@@ -1,12 +1,13 @@
 // The HTML and XHTML tree walker: hand-built trees printed to exact bytes, for every node
 // kind and the line, blank-line and indentation rules of each content model.
-#include <string>
-#include <vector>
+#include "lib/print/tree_printer.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "lib/document/deep_stack.h"
-#include "lib/print/tree_printer.h"
 #include "tests/print/markup_fixture.h"
 #include "tests/support/case_names.h"
 
@@ -16,7 +17,7 @@ namespace {
 using testing_support::ByName;
 
 class TreePrinterTest : public PrintTest {
-public:
+  public:
     // The page every case starts from: html, head with a title, and an empty body.
     void SetUp() override {
         PrintTest::SetUp();
@@ -40,8 +41,10 @@ public:
     // whole document (or over the body's content), then the final line end.
     std::string printDocument(bool bodyOnly = false) {
         deriveDependentOptions(*doc);
-        if (bodyOnly) printBodyContent(*doc);
-        else printTree(*doc, ModeNormal, 0, &doc->root);
+        if (bodyOnly)
+            printBodyContent(*doc);
+        else
+            printTree(*doc, ModeNormal, 0, &doc->root);
         return flushed();
     }
 
@@ -196,9 +199,11 @@ void cdataInText(TreePrinterTest& t) {
     t.text("b", div);
 }
 
-void instruction(TreePrinterTest& t) { t.textual(NodeKind::ProcessingInstruction, " data", t.body)->elementName =
-                                           duplicateString("target"); }
+void instruction(TreePrinterTest& t) {
+    t.textual(NodeKind::ProcessingInstruction, " data", t.body)->elementName = duplicateString("target");
+}
 
+// clang-format off
 const TreeCase kTreeCases[] = {
     {"default page", {}, false, paragraph,
      "<html>\n<head>\n<title>T</title>\n</head>\n<body>\n<p>Hello world</p>\n</body>\n</html>\n"},
@@ -347,6 +352,7 @@ const TreeCase kTreeCases[] = {
     {"html processing instruction", {}, true, instruction, "<?target data>\n\n"},
     {"xhtml processing instruction is closed", {{OptionId::OutputXhtml, 1}}, true, instruction, "<?target data?>\n\n"},
 };
+// clang-format on
 
 class TreePrinting : public TreePrinterTest, public testing::WithParamInterface<TreeCase> {};
 
@@ -389,6 +395,7 @@ struct DoctypeCase {
 constexpr const char* kTransitionalPublic = "-//W3C//DTD XHTML 1.0 Transitional//EN";
 constexpr const char* kTransitionalSystem = "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd";
 
+// clang-format off
 const DoctypeCase kDoctypeCases[] = {
     {"system identifier indented under the public one", Yes, 2, kTransitionalPublic, kTransitionalSystem, '"', nullptr,
      "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"\n"
@@ -409,6 +416,7 @@ const DoctypeCase kDoctypeCases[] = {
     {"internal subset on its own line", No, 0, nullptr, nullptr, '"', "<!ENTITY x 'y'>",
      "<!DOCTYPE html\n[<!ENTITY x 'y'>]>\n\n"},
 };
+// clang-format on
 
 class DoctypePrinting : public TreePrinterTest, public testing::WithParamInterface<DoctypeCase> {};
 
@@ -432,14 +440,15 @@ TEST_F(TreePrinterTest, DoctypeStartsTheDocumentsFirstLine) {
     removeNode(doctype);
     insertFirstChild(&doc->root, doctype);
     attr(doctype, "PUBLIC", "-//W3C//DTD HTML 4.01//EN");
-    EXPECT_EQ(printDocument(), "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html>\n<head>\n"
-                               "<title>T</title>\n</head>\n<body>\n</body>\n</html>\n");
+    EXPECT_EQ(printDocument(),
+              "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html>\n<head>\n"
+              "<title>T</title>\n</head>\n<body>\n</body>\n</html>\n");
 }
 
 // --- XML declaration ---------------------------------------------------------
 
 class XmlDeclarationTest : public TreePrinterTest {
-public:
+  public:
     void SetUp() override {
         TreePrinterTest::SetUp();
         freeNode(*doc, doc->root.firstChild);
@@ -498,6 +507,7 @@ struct BlockCase {
 
 // At a margin of 20 the block's line feed flushes a line that overflows: where wrapping is
 // in force the line breaks at the space before the block, where it is suspended it does not.
+// clang-format off
 const BlockCase kBlockCases[] = {
     {"php wraps", NodeKind::PhpBlock, {}, "<p>aaaa bbbb\n<? echo 1;\n echo 2; ?></p>\n\n"},
     {"php without wrap-php", NodeKind::PhpBlock, {{OptionId::WrapPhp, 0}},
@@ -515,6 +525,7 @@ const BlockCase kBlockCases[] = {
     {"marked section without wrap-sections", NodeKind::MarkedSection, {{OptionId::WrapSections, 0}},
      "<p>aaaa bbbb <![ echo 1;\n echo 2; ]></p>\n\n"},
 };
+// clang-format on
 
 class BlockPrinting : public TreePrinterTest, public testing::WithParamInterface<BlockCase> {};
 
@@ -580,10 +591,12 @@ TEST_F(TreePrinterTest, WantsIndentedContentByIndentMode) {
         const Node* node;
         bool no, yes, autoMode;
     };
+    // clang-format off
     const Expectation expectations[] = {
         {li, false, true, false},     {emptyDiv, false, false, false}, {p, false, true, false},
         {textarea, false, false, false}, {map, false, true, true},     {em, false, false, false},
     };
+    // clang-format on
     for (const auto& e : expectations) {
         SCOPED_TRACE(e.node->elementName);
         set(OptionId::Indent, No);
@@ -605,7 +618,8 @@ TEST_F(TreePrinterTest, MillionNestedLevels) {
     runWithDeepStack([&] { out = printDocument(true); });
     const std::string open = "<div>\n", close = "</div>\n";
     // The outermost block ends its own line, so the final line end adds an empty one.
-    ASSERT_EQ(out.size(), (kDepth - 1) * (open.size() + close.size()) + std::string("<div></div>\n\n").size());
+    ASSERT_EQ(out.size(),
+              (kDepth - 1) * (open.size() + close.size()) + std::string("<div></div>\n\n").size());
     EXPECT_EQ(out.substr(0, 2 * open.size()), open + open);
     EXPECT_EQ(out.substr(out.size() - 2 * close.size() - 1), close + close + "\n");
     EXPECT_NE(out.find("<div>\n<div></div>\n</div>\n"), std::string::npos);

@@ -1,13 +1,14 @@
 // The XML walker: hand-built trees of XML elements printed to exact bytes: element-only
 // content on indented lines, text content inline with its tags, preserved white space,
 // self-closed elements and the nodes around the document element.
-#include <string>
-#include <vector>
+#include "lib/print/xml_printer.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "lib/document/deep_stack.h"
-#include "lib/print/xml_printer.h"
 #include "tests/print/markup_fixture.h"
 #include "tests/support/case_names.h"
 
@@ -17,7 +18,7 @@ namespace {
 using testing_support::ByName;
 
 class XmlPrinterTest : public PrintTest {
-public:
+  public:
     void SetUp() override {
         PrintTest::SetUp();
         set(OptionId::InputXml, 1);
@@ -109,6 +110,7 @@ void longPreservedText(XmlPrinterTest& t) {
 
 void cdata(XmlPrinterTest& t) { t.text("a < b", t.xml("doc"), NodeKind::CdataSection); }
 
+// clang-format off
 const XmlCase kXmlCases[] = {
     {"element content indented, text content inline", {{OptionId::Indent, Yes}}, nested,
      "<doc>\n  <title>T</title>\n  <body>\n    <p>x &lt; y &amp; z</p>\n  </body>\n</doc>\n"},
@@ -137,6 +139,7 @@ const XmlCase kXmlCases[] = {
      "<doc>\n<code xml:space=\"preserve\">\naaaa bbbb cccc dddd eeee ffff\ngggg hhhh\n</code>\n</doc>\n"},
     {"cdata section copied", {}, cdata, "<doc>\n<![CDATA[a < b]]>\n</doc>\n"},
 };
+// clang-format on
 
 class XmlPrinting : public XmlPrinterTest, public testing::WithParamInterface<XmlCase> {};
 

@@ -47,6 +47,7 @@ struct DescribeCase {
     const char* elementName;
     const char* expected;
 };
+// clang-format off
 const DescribeCase kDescribeCases[] = {
     {"start_tag", NodeKind::StartTag, "table", "<table>"},
     {"empty_element_tag", NodeKind::EmptyElementTag, "br", "<br>"},
@@ -71,6 +72,7 @@ const DescribeCase kDescribeCases[] = {
     {"jste", NodeKind::JsteBlock, nullptr, ""},
     {"php", NodeKind::PhpBlock, nullptr, ""},
 };
+// clang-format on
 
 class Describe : public testing::TestWithParam<DescribeCase> {};
 TEST_P(Describe, Text) {
@@ -109,9 +111,9 @@ TEST_F(TypedReports, DescriptionsAreCutTo63ForAttributesAnd255Elsewhere) {
     const std::string short63 = "<" + std::string(62, 'n');
     const std::string long255 = "<" + std::string(254, 'n');
     EXPECT_EQ(reports(), "line 4 column 2 - Warning: " + short63 + " unknown attribute \"colour\"\n" +
-                            "line 4 column 2 - Warning: " + short63 + " lacks \"alt\" attribute\n" +
-                            "line 4 column 2 - Warning: discarding unexpected " + long255 + "\n" +
-                            "line 4 column 2 - Warning: trimming empty " + long255 + "\n");
+                             "line 4 column 2 - Warning: " + short63 + " lacks \"alt\" attribute\n" +
+                             "line 4 column 2 - Warning: discarding unexpected " + long255 + "\n" +
+                             "line 4 column 2 - Warning: trimming empty " + long255 + "\n");
 }
 
 // --- Arguments, level and position of each typed operation ----------------------------
@@ -124,6 +126,7 @@ struct TypedCase {
 };
 
 // The scanner is at 3:7, the input at 9:20; ul 5:1, li 6:3, </div> 7:2, b 8:4, p 12:4, img 13:1.
+// clang-format off
 const TypedCase kTypedCases[] = {
     // References: at the scanner; a missing text prints NULL; 4 and 5 take no text.
     {"entity_text", [](Document& d, const ReportFixture&) { reportReferenceProblem(d, MissingSemicolon, "&nbsp"); },
@@ -284,6 +287,7 @@ const TypedCase kTypedCases[] = {
     {"access_at_node", [](Document& d, const ReportFixture& f) { reportAccessProblem(d, f.img, MissingDoctype); },
      "line 13 column 1 - Access: missing <!DOCTYPE> declaration\n", ReportLevel::Access},
 };
+// clang-format on
 
 class Typed : public ReportFixture, public testing::WithParamInterface<TypedCase> {};
 
@@ -337,9 +341,10 @@ TEST_F(TypedReports, EncodingMismatchOnlyForItsCode) {
     EXPECT_EQ(doc->charAdvice, 0u);
     input.encoding = CharEncoding::Raw;
     reportEncodingMismatch(*doc, EncodingMismatch, CharEncoding::Utf16le);
-    EXPECT_EQ(reports(),
-              "line 3 column 7 - Warning: specified input encoding (unknown) does not match actual input encoding "
-              "(utf-16)\n");
+    EXPECT_EQ(
+        reports(),
+        "line 3 column 7 - Warning: specified input encoding (unknown) does not match actual input encoding "
+        "(utf-16)\n");
 }
 
 // --- Advice bits -------------------------------------------------------------------
@@ -350,6 +355,7 @@ struct AdviceCase {
     unsigned charAdvice;    // starting from 0
     unsigned accessAdvice;  // starting from 2
 };
+// clang-format off
 const AdviceCase kAdviceCases[] = {
     {"vendor_chars", [](Document& d, const ReportFixture&) { reportCharacterProblem(d, VendorSpecificChars, 150, true); },
      1, 2},
@@ -381,9 +387,9 @@ const AdviceCase kAdviceCases[] = {
     {"reference_sets_nothing",
      [](Document& d, const ReportFixture&) { reportReferenceProblem(d, UnknownEntity, "&x"); }, 0, 2},
 };
+// clang-format on
 
-class Advice : public ReportFixture,
-               public testing::WithParamInterface<std::tuple<AdviceCase, int>> {};
+class Advice : public ReportFixture, public testing::WithParamInterface<std::tuple<AdviceCase, int>> {};
 
 // The bits are set whether or not the report is shown.
 TEST_P(Advice, BitsAreSetEvenWhenHidden) {
@@ -399,7 +405,8 @@ TEST_P(Advice, BitsAreSetEvenWhenHidden) {
         EXPECT_EQ(reports(), "");
     }
 }
-INSTANTIATE_TEST_SUITE_P(Report, Advice, testing::Combine(testing::ValuesIn(kAdviceCases), testing::Values(6, 0)),
+INSTANTIATE_TEST_SUITE_P(Report, Advice,
+                         testing::Combine(testing::ValuesIn(kAdviceCases), testing::Values(6, 0)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) == 0 ? "_hidden" : "_shown");

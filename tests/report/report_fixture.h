@@ -58,7 +58,7 @@ struct TestAttribute {
 };
 
 class ReportFixture : public testing_support::DiagnosticsTest {
-protected:
+  protected:
     void SetUp() override {
         DiagnosticsTest::SetUp();
         scanner.line = 3;
@@ -78,7 +78,7 @@ protected:
     void withScanner() { doc->scanner = &scanner; }
     void withInput() { doc->parseInput = &input; }
 
-public:
+  public:
     Scanner scanner;
     InputStream input;
 

@@ -34,6 +34,7 @@ struct LevelCase {
     const char* prefix;
     unsigned Document::*counter;  // null: not counted
 };
+// clang-format off
 const LevelCase kLevelCases[] = {
     {"info", ReportLevel::Info, "Info: ", nullptr},
     {"warning", ReportLevel::Warning, "Warning: ", &Document::warningCount},
@@ -44,6 +45,7 @@ const LevelCase kLevelCases[] = {
     {"panic", ReportLevel::Panic, "panic: ", nullptr},
     {"unknown_level", static_cast<ReportLevel>(9), "", nullptr},
 };
+// clang-format on
 
 class Levels : public ReportFixture, public testing::WithParamInterface<LevelCase> {};
 
@@ -61,8 +63,8 @@ TEST_P(Levels, PrefixPositionAndCounter) {
     reportAtNode(*doc, c.level, p, "value %d of %s", 5, "x");
     reportAtNode(*doc, c.level, nullptr, "value %d of %s", 5, "x");  // falls back to the scanner
 
-    EXPECT_EQ(reports(), text + text + text + text + "line 3 column 7 - " + text + "line 12 column 4 - " + text +
-                            "line 3 column 7 - " + text);
+    EXPECT_EQ(reports(), text + text + text + text + "line 3 column 7 - " + text + "line 12 column 4 - " +
+                             text + "line 3 column 7 - " + text);
     unsigned counted = doc->warningCount + doc->errorCount + doc->configErrorCount + doc->accessWarningCount;
     if (c.counter == nullptr) {
         EXPECT_EQ(counted, 0u);
@@ -84,6 +86,7 @@ struct PrefixCase {
     int column;
     std::string expected;
 };
+// clang-format off
 const PrefixCase kPrefixCases[] = {
     {"plain", false, nullptr, 3, 7, "line 3 column 7 - Warning: w\n"},
     {"file_without_gnu_emacs", false, "page.html", 3, 7, "line 3 column 7 - Warning: w\n"},
@@ -97,6 +100,7 @@ const PrefixCase kPrefixCases[] = {
     {"column_zero", true, "page.html", 3, 0, "Warning: w\n"},
     {"negative_line", false, nullptr, -1, 7, "Warning: w\n"},
 };
+// clang-format on
 
 class PositionPrefix : public ReportFixture, public testing::WithParamInterface<PrefixCase> {};
 
@@ -138,11 +142,13 @@ struct NewlineCase {
     int newline;
     const char* expected;
 };
+// clang-format off
 const NewlineCase kNewlineCases[] = {
     {"lf", NewlineLf, "Warning: a\nError: Can't open \"x.html\"\n\nInfo\ntext\n"},
     {"crlf", NewlineCrlf, "Warning: a\r\nError: Can't open \"x.html\"\r\n\r\nInfo\r\ntext\r\n"},
     {"cr", NewlineCr, "Warning: a\rError: Can't open \"x.html\"\r\rInfo\rtext\r"},
 };
+// clang-format on
 
 class LineEnds : public ReportFixture, public testing::WithParamInterface<NewlineCase> {};
 
@@ -166,6 +172,7 @@ struct LimitCase {
     const char* expected;
 };
 // The sequence: Info, Warning, Config, Access, Error, Error, Document, Panic, Warning.
+// clang-format off
 const LimitCase kLimitCases[] = {
     {"defaults", 6, true, "Info: i\nWarning: w1\nConfig: c\nAccess: a\nError: e1\nError: e2\nDocument: d\npanic: p\nWarning: w2\n"},
     {"warnings_off", 6, false, "Info: i\nConfig: c\nAccess: a\nError: e1\nError: e2\nDocument: d\npanic: p\n"},
@@ -176,6 +183,7 @@ const LimitCase kLimitCases[] = {
     // The second error is judged by the count before it, so it is shown too.
     {"show_errors_two", 2, true, "Info: i\nWarning: w1\nConfig: c\nAccess: a\nError: e1\nError: e2\n"},
 };
+// clang-format on
 
 class Limits : public ReportFixture, public testing::WithParamInterface<LimitCase> {};
 
@@ -266,12 +274,14 @@ struct EightBitCase {
     const char* name;
     CharEncoding encoding;
 };
+// clang-format off
 const EightBitCase kEightBitCases[] = {
     {"raw", CharEncoding::Raw},
     {"ascii", CharEncoding::Ascii},
     {"latin0", CharEncoding::Latin0},
     {"latin1", CharEncoding::Latin1},
 };
+// clang-format on
 
 class EightBitStreams : public ReportFixture, public testing::WithParamInterface<EightBitCase> {};
 

@@ -1,11 +1,11 @@
 // The summary, needs-fixing, advice and general-information texts.
+#include "lib/report/summary.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "lib/document/memory.h"
-
-#include "lib/report/summary.h"
 #include "tests/report/report_fixture.h"
 
 namespace vorl {
@@ -22,6 +22,7 @@ struct SummaryCase {
     const char* expected;
 };
 
+// clang-format off
 const SummaryCase kSummaryCases[] = {
     {"clean", 0, 0, 6, true, "No warnings or errors were found.\n\n"},
     {"one warning two errors", 1, 2, 6, true, "1 warning, 2 errors were found!\n\n"},
@@ -32,6 +33,7 @@ const SummaryCase kSummaryCases[] = {
      "0 warnings, 7 errors were found! Not all warnings/errors were shown.\n\n"},
     {"warnings hidden", 1, 0, 6, false, "1 warning, 0 errors were found! Not all warnings/errors were shown.\n\n"},
 };
+// clang-format on
 
 TEST_F(SummaryTest, ErrorSummaryForms) {
     for (const SummaryCase& c : kSummaryCases) {
@@ -94,6 +96,7 @@ struct AdviceCase {
     std::vector<const char*> absent;
 };
 
+// clang-format off
 const AdviceCase kAdviceCases[] = {
     {"nothing", 0, 0, 0, false, 0, {}, {"It is unlikely", "For further advice"}},
     {"vendor codes name the encoding", 1, 0, 0, false, 0,
@@ -123,6 +126,7 @@ const AdviceCase kAdviceCases[] = {
      {"<LAYER>", "<SPACER>", "<FONT>", "<NOBR>", "page and link colors\n"}, {}},
     {"sections in their order", 2, 1, 8, true, 0, {"128 to 159", "<form>", "The alt attribute", "<FONT>"}, {}},
 };
+// clang-format on
 
 TEST_F(SummaryTest, AdviceParagraphsFollowTheBits) {
     for (const AdviceCase& c : kAdviceCases) {
@@ -141,22 +145,26 @@ TEST_F(SummaryTest, AdviceParagraphsFollowTheBits) {
             ASSERT_NE(found, std::string::npos) << "missing or out of order: " << phrase << "\n" << text;
             at = found;
         }
-        for (const char* phrase : c.absent) EXPECT_EQ(text.find(phrase), std::string::npos) << phrase << "\n" << text;
+        for (const char* phrase : c.absent)
+            EXPECT_EQ(text.find(phrase), std::string::npos) << phrase << "\n" << text;
     }
 }
 
 TEST_F(SummaryTest, EncodingWordFollowsCharEncoding) {
+    // clang-format off
     const std::pair<const char*, const char*> cases[] = {
         {"win1252", "Windows-1252"}, {"mac", "MacRoman"}, {"ibm858", "ibm858"},
         {"latin0", "latin0"},        {"utf8", "specified"},
     };
+    // clang-format on
     for (const auto& [encoding, word] : cases) {
         SCOPED_TRACE(encoding);
         captureDiagnostics(CharEncoding::Ascii, NewlineLf);
         setEncodingByName(*doc, encoding);
         doc->charAdvice = 1;
         printAdvice(*doc);
-        EXPECT_NE(reports().find(std::string("avoid using the \n") + word + " character encoding"), std::string::npos);
+        EXPECT_NE(reports().find(std::string("avoid using the \n") + word + " character encoding"),
+                  std::string::npos);
     }
 }
 
@@ -177,8 +185,9 @@ TEST_F(SummaryTest, AccessibilityTexts) {
     printTableHeaderAdvice(*doc);
     const std::string text = reports();
     EXPECT_EQ(text.rfind(" \n      - First, search left", 0), 0u);
-    EXPECT_NE(text.find("        TD cells that set the axis attribute are also treated as header cells.\n \n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("        TD cells that set the axis attribute are also treated as header cells.\n \n"),
+        std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Attribute lists of start tags and character references in text and attribute values:
 // what is read, what is repaired, what stays in the input, and every message.
+#include "lib/scan/attribute_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,7 +10,6 @@
 
 #include "lib/dict/attributes.h"
 #include "lib/dict/versions.h"
-#include "lib/scan/attribute_scan.h"
 #include "lib/scan/char_class.h"
 #include "tests/scan/reader_fixture.h"
 #include "tests/support/case_names.h"
@@ -36,6 +37,7 @@ void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.label; }
 
 const std::string kTenLines(10, '\n');
 
+// clang-format off
 const AttributeCase kAttributeCases[] = {
     // Values and their quotes.
     {"unquoted", "<td width=100>", "width=\"100\"", false, "", {}},
@@ -149,11 +151,12 @@ const AttributeCase kAttributeCases[] = {
     {"empty ASP block ends the list", "<p <%%> class=y>", "", false, " class=y>", {}},
     {"ASP block cut off by the end of input", "<p <% x", "<% x%>", false, "", {}},
 };
+// clang-format on
 
 // Reads a start tag up to its attributes as the tokenizer does: the "<" and the name,
 // the white space after it, then the token at the "<" becomes the tag being read.
 class AttributeTest : public ReaderTest {
-protected:
+  protected:
     void TearDown() override {
         scanner->token = nullptr;
         freeNode(*doc, token);
@@ -213,10 +216,12 @@ struct CutShortCase {
     const char* input;
 };
 void PrintTo(const CutShortCase& c, std::ostream* os) { *os << c.label; }
+// clang-format off
 const CutShortCase kCutShortCases[] = {
     {"in an unquoted value", "<p class=a<b>"},
     {"where a name should be", "<p class=\"x\" <b>"},
 };
+// clang-format on
 
 class TagCutShort : public AttributeTest, public ::testing::WithParamInterface<CutShortCase> {};
 
@@ -285,6 +290,7 @@ struct ReferenceCase {
 };
 void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.label; }
 
+// clang-format off
 const ReferenceCase kReferenceCases[] = {
     // Named references.
     {"named", "&amp;", "&", "", {}, TokenMode::Collapse, {}, 0x1FFF | VersionsProprietary},
@@ -371,6 +377,7 @@ const ReferenceCase kReferenceCases[] = {
     {"end of input after the hash", "&#", "&#", "",
      {"line 1 column 1 - Warning: unescaped & or unknown entity \"&#\""}},
 };
+// clang-format on
 
 class Reference : public ReaderTest, public ::testing::WithParamInterface<ReferenceCase> {};
 
@@ -414,9 +421,10 @@ TEST_F(ReaderTest, ResolvedCharacterIsReturned) {
     readIntoBuffer(1);
     EXPECT_EQ(resolveReference(*doc, TokenMode::Collapse), EndOfInput);
     EXPECT_EQ(bufferText(), "\n&bogus;");
-    EXPECT_EQ(reportLines(), (std::vector<std::string>{
-                              "line 1 column 6 - Warning: unescaped & or unknown entity \"&bogus\"",
-                              "line 1 column 13 - Warning: discarding invalid numeric character reference 129"}));
+    EXPECT_EQ(reportLines(),
+              (std::vector<std::string>{
+                  "line 1 column 6 - Warning: unescaped & or unknown entity \"&bogus\"",
+                  "line 1 column 13 - Warning: discarding invalid numeric character reference 129"}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The document type declaration: reading it, the versions it declares and the content
 // shows, the fix-ups for HTML and XHTML output, the XML declaration and the generator
 // meta element.
+#include "lib/scan/doctype.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -12,7 +14,6 @@
 #include "lib/dict/tags.h"
 #include "lib/dict/versions.h"
 #include "lib/scan/char_class.h"
-#include "lib/scan/doctype.h"
 #include "tests/scan/reader_fixture.h"
 #include "tests/support/case_names.h"
 
@@ -39,6 +40,7 @@ struct ReadCase {
 };
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
 
+// clang-format off
 const ReadCase kReadCases[] = {
     {"public identifier", "<!DOCTYPE HTML PUBLIC \"-//w3c//dtd html 4.01//en\">", true, "HTML",
      "HTML PUBLIC \"-//w3c//dtd html 4.01//en\"", "PUBLIC=\"-//w3c//dtd html 4.01//en\"", nullptr, "", {}},
@@ -83,6 +85,7 @@ const ReadCase kReadCases[] = {
     {"cut off in the root name", "<!DOCTYPE ht", false, "", "", "", nullptr, "",
      {"line 1 column 1 - Warning: discarding malformed <!DOCTYPE>"}},
 };
+// clang-format on
 
 class DoctypeRead : public ReaderTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -137,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Doctype, DoctypeRead, ::testing::ValuesIn(kReadCases), 
 // A document with a scanner and a tree of html, head (with title) and body, to which a
 // case adds a declaration.
 class DoctypeTree : public ReaderTest {
-protected:
+  protected:
     void SetUp() override {
         ReaderTest::SetUp();
         html = inferElement(*doc, TagId::Html);
@@ -200,6 +203,7 @@ struct DeclaredCase {
 };
 void PrintTo(const DeclaredCase& c, std::ostream* os) { *os << c.label; }
 
+// clang-format off
 const DeclaredCase kDeclaredCases[] = {
     {"known identifier in lower case", "-//w3c//dtd html 4.01//en", VersionHtml401Strict, "-//W3C//DTD HTML 4.01//EN",
      false},
@@ -209,6 +213,7 @@ const DeclaredCase kDeclaredCases[] = {
     {"other form of a version", "-//IETF//DTD HTML//EN", VersionHtml20, "-//IETF//DTD HTML 2.0//EN", false},
     {"no public identifier", nullptr, 0, nullptr, false},
 };
+// clang-format on
 
 class DeclaredVersion : public DoctypeTree, public ::testing::WithParamInterface<DeclaredCase> {};
 
@@ -239,6 +244,7 @@ struct ContentCase {
 };
 void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.label; }
 
+// clang-format off
 const ContentCase kContentCases[] = {
     {"declared XHTML 1.1 that still fits", VersionXhtml11, VersionsAllHtml, VersionXhtml11},
     {"declared XHTML Basic that still fits", VersionXhtmlBasic, VersionXhtmlBasic | VersionXhtml11, VersionXhtmlBasic},
@@ -247,6 +253,7 @@ const ContentCase kContentCases[] = {
     {"nothing declared", 0, VersionsAllHtml, VersionHtml32},
     {"nothing fits", 0, VersionsProprietary, 0},
 };
+// clang-format on
 
 class ContentVersion : public DoctypeTree, public ::testing::WithParamInterface<ContentCase> {};
 
@@ -293,10 +300,12 @@ std::string declaration(VersionMask version, bool withSystem = true) {
 
 const Given kHtml401{"HTML", "-//W3C//DTD HTML 4.01//EN", "http://www.w3.org/TR/html4/strict.dtd"};
 const Given kHtml401NoSystem{"HTML", "-//W3C//DTD HTML 4.01//EN", nullptr};
-const Given kXhtml10{"HTML", "-//W3C//DTD XHTML 1.0 Strict//EN", "http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd"};
+const Given kXhtml10{"HTML", "-//W3C//DTD XHTML 1.0 Strict//EN",
+                     "http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd"};
 const Given kNone{};
 const std::vector<OptionSetting> kXhtmlOutput = {{OptionId::OutputXml, 1}, {OptionId::OutputXhtml, 1}};
 
+// clang-format off
 const FixCase kFixCases[] = {
     // For XHTML output.
     {"xhtml omit", true, DoctypeOmit, kHtml401, VersionsAllHtml, 0, "html", VersionXhtml10Strict, kXhtmlOutput},
@@ -359,6 +368,7 @@ const FixCase kFixCases[] = {
     {"html user", false, DoctypeUser, kHtml401NoSystem, VersionsAllHtml, 0,
      "<!DOCTYPE HTML PUBLIC=\"-//W3C//DTD HTML 4.01//EN\"> html", 0, {}, false, "-//ACME//DTD X//EN"},
 };
+// clang-format on
 
 class DoctypeFix : public DoctypeTree, public ::testing::WithParamInterface<FixCase> {};
 
@@ -416,6 +426,7 @@ struct XmlDeclarationCase {
 };
 void PrintTo(const XmlDeclarationCase& c, std::ostream* os) { *os << c.label; }
 
+// clang-format off
 const XmlDeclarationCase kXmlDeclarationCases[] = {
     {"made for ASCII output", CharEncoding::Ascii, {}, "<?xml encoding=\"us-ascii\" version=\"1.0\"?> html"},
     {"UTF-8 needs no encoding", CharEncoding::Utf8, {}, "<?xml version=\"1.0\"?> html"},
@@ -425,6 +436,7 @@ const XmlDeclarationCase kXmlDeclarationCases[] = {
     {"complete declaration left alone", CharEncoding::Latin1, {{"encoding", "utf-8"}, {"version", "1.0"}},
      "<?xml encoding=\"utf-8\" version=\"1.0\"?> html"},
 };
+// clang-format on
 
 class XmlDeclaration : public DoctypeTree, public ::testing::WithParamInterface<XmlDeclarationCase> {};
 
@@ -454,6 +466,7 @@ struct GeneratorCase {
 };
 void PrintTo(const GeneratorCase& c, std::ostream* os) { *os << c.label; }
 
+// clang-format off
 const GeneratorCase kGeneratorCases[] = {
     {"added first", {}, 0, "meta(name=\"generator\" content=\"GEN\") title"},
     {"earlier mark refreshed in place", {{"name", "Generator"}, {"content", "html vorl old"}}, 0,
@@ -466,6 +479,7 @@ const GeneratorCase kGeneratorCases[] = {
     {"refreshed when checking accessibility", {{"name", "generator"}, {"content", "HTML Vorl"}}, 1,
      "title meta(name=\"generator\" content=\"GEN\")"},
 };
+// clang-format on
 
 class GeneratorMeta : public DoctypeTree, public ::testing::WithParamInterface<GeneratorCase> {};
 
@@ -480,8 +494,10 @@ TEST_P(GeneratorMeta, MarksTheHead) {
     addGeneratorMeta(*doc);
 
     std::string expected = c.expected;
-    const std::string generator = std::string("HTML Vorl for Windows (vers ") + releaseText() + "), see www.w3.org";
-    for (std::size_t at; (at = expected.find("GEN")) != std::string::npos;) expected.replace(at, 3, generator);
+    const std::string generator =
+        std::string("HTML Vorl for Windows (vers ") + releaseText() + "), see www.w3.org";
+    for (std::size_t at; (at = expected.find("GEN")) != std::string::npos;)
+        expected.replace(at, 3, generator);
     EXPECT_EQ(headContent(), expected);
     EXPECT_TRUE(reportLines().empty());
 }

@@ -22,7 +22,7 @@ using testing_support::shape;
 // dictionary knows becomes that element, any other name an unknown element, 'x' a text
 // node, #1 a document type declaration and #13 an XML declaration.
 class NodeTest : public testing_support::TreeTest {
-public:
+  public:
     void grow(Node* parent, const char* description) {
         std::vector<Node*> open{parent};
         Node* last = nullptr;
@@ -119,6 +119,7 @@ struct ConstructorCase {
 void PrintTo(const ConstructorCase& c, std::ostream* out) { *out << c.name; }
 
 // Every case runs with the current token "em" and the token start at line 7, column 12.
+// clang-format off
 const ConstructorCase kConstructorCases[] = {
     {"newNode", [](Document&, Scanner& s) { return newNode(&s); }, NodeKind::Text, "", nullptr, TagId::Unknown,
      false},
@@ -146,6 +147,7 @@ const ConstructorCase kConstructorCases[] = {
     {"cloneNode_without_source", [](Document& d, Scanner&) { return cloneNode(d, nullptr); }, NodeKind::Text, "",
      nullptr, TagId::Unknown, false},
 };
+// clang-format on
 
 class Constructor : public NodeTest, public ::testing::WithParamInterface<ConstructorCase> {};
 
@@ -363,6 +365,7 @@ Node* removeAt(Node* p, int i) {
     return node;
 }
 
+// clang-format off
 const EditCase kEditCases[] = {
     {"remove_first", "p(a b c)", [](Node* p, Node*) -> Node* { return removeAt(p, 0); }, "p(b c)"},
     {"remove_middle", "p(a b c)", [](Node* p, Node*) -> Node* { return removeAt(p, 1); }, "p(a c)"},
@@ -396,6 +399,7 @@ const EditCase kEditCases[] = {
      "p(n(a(b c)))"},
     {"wrap_top_level", "i p", [](Node* p, Node* n) -> Node* { return wrapNode(n, p), nullptr; }, "i n(p)"},
 };
+// clang-format on
 
 class TreeEdit : public NodeTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -537,6 +541,7 @@ AttrValue* removeNth(Node* node, int i) {
     return a;
 }
 
+// clang-format off
 const ListEditCase kListEditCases[] = {
     {"append", [](Document&, Node* e, AttrValue* n) -> AttrValue* { return appendAttribute(e, n), nullptr; }, "a b c n"},
     {"prepend", [](Document&, Node* e, AttrValue* n) -> AttrValue* { return prependAttribute(e, n), nullptr; }, "n a b c"},
@@ -553,6 +558,7 @@ const ListEditCase kListEditCases[] = {
      },
      "n"},
 };
+// clang-format on
 
 class AttributeListEdit : public NodeTest, public ::testing::WithParamInterface<ListEditCase> {};
 
@@ -589,6 +595,7 @@ struct FinderCase {
 
 void PrintTo(const FinderCase& c, std::ostream* out) { *out << c.name; }
 
+// clang-format off
 const FinderCase kFinderCases[] = {
     {"empty", "", "none", "none", "none", "none", "none", "none"},
     {"plain", "#13 #1 html(head(title) body)", "#1", "#13", "html", "html/head", "html/head/title", "html/body"},
@@ -605,6 +612,7 @@ const FinderCase kFinderCases[] = {
     {"names_without_tags", "?html(head(title) body)", "none", "none", "none", "none", "none", "none"},
     {"top_level_body", "head body html", "none", "none", "html", "none", "none", "none"},
 };
+// clang-format on
 
 class Finder : public NodeTest, public ::testing::WithParamInterface<FinderCase> {};
 
@@ -636,6 +644,7 @@ struct BlockAncestorCase {
     const char* expected;
 };
 
+// clang-format off
 const BlockAncestorCase kBlockAncestorCases[] = {
     {"body(p(b(i('t'))))", "body/p/b/i/'t'", "body/p"},
     {"body(p(b(i('t'))))", "body/p/b", "body/p"},
@@ -646,6 +655,7 @@ const BlockAncestorCase kBlockAncestorCases[] = {
     {"div(del(b('t')))", "div/del/b/'t'", "div"},  // del counts as inline
     {"ul(li(a('t')))", "ul/li/a/'t'", "ul/li"},
 };
+// clang-format on
 
 TEST_F(NodeTest, BlockAncestorIsTheNearestNonInlineElement) {
     for (const BlockAncestorCase& c : kBlockAncestorCases) {
@@ -675,6 +685,7 @@ void PrintTo(const PredicateCase& c, std::ostream* out) { *out << c.name; }
 constexpr NodeKind kStart = NodeKind::StartTag;
 constexpr NodeKind kEmpty = NodeKind::EmptyElementTag;
 
+// clang-format off
 const PredicateCase kPredicateCases[] = {
     {"null", "", kStart, false, false, false, false, false, 0, false},
     {"text", "'t'", NodeKind::Text, true, false, false, false, false, 0, false},
@@ -692,6 +703,7 @@ const PredicateCase kPredicateCases[] = {
     {"head_is_no_heading", "head", kStart, false, true, false, false, false, 0, true},
     {"hr_is_no_heading", "hr", kStart, false, true, false, true, false, 0, false},
 };
+// clang-format on
 
 class Predicate : public NodeTest, public ::testing::WithParamInterface<PredicateCase> {};
 

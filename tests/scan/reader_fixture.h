@@ -24,7 +24,7 @@
 namespace vorl::testing_support {
 
 class ReaderTest : public DiagnosticsTest {
-protected:
+  protected:
     // Latin-1 diagnostics, line feeds as they are, so the expected lines need no carriage
     // returns.
     ReaderTest() : DiagnosticsTest(CharEncoding::Latin1) {}
@@ -65,7 +65,8 @@ protected:
     }
 
     std::string bufferText(std::uint32_t from = 0) const {
-        return scanner->text == nullptr ? std::string() : std::string(scanner->text + from, scanner->textLength - from);
+        return scanner->text == nullptr ? std::string()
+                                        : std::string(scanner->text + from, scanner->textLength - from);
     }
 
     Scanner* scanner = nullptr;

@@ -17,10 +17,11 @@ std::string usedText(const Scanner& scanner) { return std::string(scanner.text, 
 ::testing::AssertionResult bufferInvariants(const Scanner& scanner) {
     if (scanner.text == nullptr) return ::testing::AssertionFailure() << "no buffer";
     if (scanner.textCapacity <= scanner.textLength + 2) {
-        return ::testing::AssertionFailure() << "capacity " << scanner.textCapacity << " for length "
-                                             << scanner.textLength;
+        return ::testing::AssertionFailure()
+               << "capacity " << scanner.textCapacity << " for length " << scanner.textLength;
     }
-    if (scanner.text[scanner.textLength] != '\0') return ::testing::AssertionFailure() << "no NUL after the text";
+    if (scanner.text[scanner.textLength] != '\0')
+        return ::testing::AssertionFailure() << "no NUL after the text";
     return ::testing::AssertionSuccess();
 }
 
@@ -94,7 +95,8 @@ TEST_F(TextBuffer, FirstAppendAllocatesTheInitialSizeZeroFilled) {
     ASSERT_EQ(scanner->textCapacity, kInitialTextCapacity);
     EXPECT_EQ(kInitialTextCapacity, 8192u);
     EXPECT_TRUE(bufferInvariants(*scanner));
-    for (std::uint32_t i = scanner->textLength; i < scanner->textCapacity; ++i) ASSERT_EQ(scanner->text[i], 0) << i;
+    for (std::uint32_t i = scanner->textLength; i < scanner->textCapacity; ++i)
+        ASSERT_EQ(scanner->text[i], 0) << i;
 }
 
 TEST_F(TextBuffer, GrowsByDoublingAndKeepsTextAndNulThroughEveryStep) {
@@ -139,6 +141,7 @@ struct CharCase {
 
 void PrintTo(const CharCase& c, std::ostream* out) { *out << c.name; }
 
+// clang-format off
 const CharCase kCharCases[] = {
     {"ascii", 'A', "A"},
     {"largest_one_byte", 0x7F, "\x7F"},
@@ -156,6 +159,7 @@ const CharCase kCharCases[] = {
     {"above_31_bits", 0x80000000u, "\xEF\xBF\xBD"},
     {"end_of_input_value", 0xFFFFFFFFu, "\xEF\xBF\xBD"},
 };
+// clang-format on
 
 class AddChar : public ::testing::TestWithParam<CharCase> {};
 

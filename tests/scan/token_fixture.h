@@ -51,7 +51,7 @@ inline std::string describeToken(const Document& doc, const Node* token) {
 }
 
 class TokenizerTest : public ReaderTest {
-protected:
+  protected:
     void TearDown() override {
         // The tokens are freed here, not as a handed-back token of the scanner.
         if (doc->scanner != nullptr) {

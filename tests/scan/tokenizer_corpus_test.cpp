@@ -20,7 +20,7 @@ using testing_support::readFile;
 using testing_support::TokenizerTest;
 
 class Corpus : public TokenizerTest {
-protected:
+  protected:
     // Tokenizes the whole input; false (with a failure) when something is wrong.
     void tokenizeAll(const std::string& name, TokenMode mode, bool rawTextForScripts, std::size_t inputSize) {
         // Every token but an empty text consumes input, and at most one empty text
@@ -30,7 +30,8 @@ protected:
         for (Node* token; (token = getToken(*doc, mode)) != nullptr;) {
             ASSERT_LE(++count, limit) << name << ": the token stream does not end";
             checkToken(name, token);
-            const bool raw = rawTextForScripts && token->kind == NodeKind::StartTag && token->elementName != nullptr &&
+            const bool raw = rawTextForScripts && token->kind == NodeKind::StartTag &&
+                             token->elementName != nullptr &&
                              (compareStrings(token->elementName, "script") == 0 ||
                               compareStrings(token->elementName, "style") == 0);
             if (raw) {
@@ -63,11 +64,13 @@ TEST_F(Corpus, EveryDocumentTokenizesToTheEnd) {
         bool rawText;
         bool xml;
     };
+    // clang-format off
     const Run runs[] = {
         {TokenMode::TrimLeading, true, false}, {TokenMode::Collapse, false, false},
         {TokenMode::Preformatted, true, false}, {TokenMode::Literal, false, false},
         {TokenMode::Collapse, true, true},
     };
+    // clang-format on
     for (const auto& path : files) {
         const std::string text = readFile(path);
         for (const Run& run : runs) {

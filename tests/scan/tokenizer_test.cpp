@@ -1,5 +1,7 @@
 // The tokenizer: input text and token mode in, the token stream (kind, name, text,
 // attributes, flags, position) and every message out.
+#include "lib/scan/tokenizer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "lib/dict/versions.h"
 #include "lib/parse/inline_stack.h"
 #include "lib/scan/char_class.h"
-#include "lib/scan/tokenizer.h"
 #include "tests/scan/token_fixture.h"
 #include "tests/support/case_names.h"
 
@@ -47,6 +48,7 @@ TEST_P(Tokens, StreamAndMessages) {
 
 // --- Text and white space -------------------------------------------------------
 
+// clang-format off
 const TokenCase kTextCases[] = {
     {"trim leading drops leading space and collapses runs", "   a  b", kTrim, {"Text 'a b' @1:4"}, {}},
     {"collapse keeps one leading space", " a  b", kCollapse, {"Text ' a b' @1:1"}, {}},
@@ -83,10 +85,12 @@ const TokenCase kTextCases[] = {
     {"UTF-8 text goes into the buffer as it is", "\xC3\xA9t\xC3\xA9  x", kCollapse,
      {"Text '\xC3\xA9t\xC3\xA9 x' @1:1"}, {}, {}, CharEncoding::Utf8},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Text, Tokens, ::testing::ValuesIn(kTextCases), ByLabel());
 
 // --- What follows a "<" -----------------------------------------------------------
 
+// clang-format off
 const TokenCase kLessThanCases[] = {
     {"less-than and a digit is text", "x<3", kCollapse, {"Text 'x<3' @1:1"}, {}},
     {"less-than and a letter opens a tag", "x<y", kCollapse, {"Text 'x' @1:1", "Start y @1:2"},
@@ -104,10 +108,12 @@ const TokenCase kLessThanCases[] = {
     {"literal text only knows end tags", "a<b>&lt;<!--c--></p>", kLiteral,
      {"Text 'a<b>&lt;<!--c-->' @1:1", "End p @1:17"}, {}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(LessThan, Tokens, ::testing::ValuesIn(kLessThanCases), ByLabel());
 
 // --- Start and end tags -----------------------------------------------------------
 
+// clang-format off
 const TokenCase kTagCases[] = {
     {"names are lower-cased in HTML", "<P ALIGN=center>", kCollapse, {"Start p {align=\"center\"} @1:1"}, {}},
     {"names keep their case in XML", "<P ALIGN=center>", kCollapse, {"Start P {ALIGN=\"center\"} @1:1"}, {},
@@ -167,10 +173,12 @@ const TokenCase kTagCases[] = {
     {"a tag cut short by a less-than", "<b class=x<i>", kCollapse, {"Start b {class=\"x\"} @1:1", "Start i @1:11"},
      {"line 1 column 1 - Warning: <b> missing '>' for end of tag"}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Tags, Tokens, ::testing::ValuesIn(kTagCases), ByLabel());
 
 // --- Comments -----------------------------------------------------------------------
 
+// clang-format off
 const TokenCase kCommentCases[] = {
     {"comment", "<!--x y-->", kCollapse, {"Comment 'x y' @1:1"}, {}},
     {"empty comment", "<!---->", kCollapse, {"Comment '' @1:1"}, {}},
@@ -204,10 +212,12 @@ const TokenCase kCommentCases[] = {
     {"a single hyphen skips to the end of the input", "<!-b", kCollapse, {},
      {"line 1 column 1 - Warning: adjacent hyphens within comment"}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Comments, Tokens, ::testing::ValuesIn(kCommentCases), ByLabel());
 
 // --- Declarations, sections and server-page blocks -----------------------------------
 
+// clang-format off
 const TokenCase kDeclarationCases[] = {
     {"CDATA section", "<![CDATA[x<y]]>", kCollapse, {"Cdata 'x<y' @1:1"}, {}},
     {"CDATA section with brackets inside", "<![CDATA[a]b]]c]]]>", kCollapse, {"Cdata 'a]b]]c]' @1:1"}, {}},
@@ -259,17 +269,19 @@ const TokenCase kDeclarationCases[] = {
     {"xml as the start of another target", "<?xml-stylesheet href='a'?>", kCollapse,
      {"PI xml-stylesheet ' href='a'' closed @1:1"}, {}},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Declarations, Tokens, ::testing::ValuesIn(kDeclarationCases), ByLabel());
 
 // --- Raw text of script and style ------------------------------------------------------
 
 struct RawCase {
     const char* label;
-    std::string input;  // from the element's start tag
+    std::string input;                // from the element's start tag
     std::vector<std::string> tokens;  // the start tag, the raw text, then what follows
     std::vector<std::string> messages;
 };
 
+// clang-format off
 const RawCase kRawCases[] = {
     {"script", "<script>if (a < b) x();</script>y",
      {"Start script @1:1", "Text 'if (a < b) x();' @1:9", "End script @1:24", "Text 'y' @1:33"}, {}},
@@ -309,6 +321,7 @@ const RawCase kRawCases[] = {
     {"end tag cut off by the end of the input", "<script>x</script",
      {"Start script @1:1", "Text 'x' @1:9"}, {}},
 };
+// clang-format on
 
 class RawText : public TokenizerTest, public ::testing::WithParamInterface<RawCase> {};
 
@@ -403,7 +416,8 @@ TEST_F(TokenizerTest, EndOfInputIsReportedOnceAndStays) {
     EXPECT_EQ(next(TokenMode::Collapse), "Comment 'x' @1:1");
     EXPECT_EQ(next(TokenMode::Collapse), "none");
     EXPECT_EQ(next(TokenMode::Collapse), "none");
-    EXPECT_EQ(reportLines(), std::vector<std::string>{"line 1 column 1 - Warning: adjacent hyphens within comment"});
+    EXPECT_EQ(reportLines(),
+              std::vector<std::string>{"line 1 column 1 - Warning: adjacent hyphens within comment"});
 }
 
 // --- Versions, advice and the document type -----------------------------------------
@@ -432,10 +446,12 @@ struct AdviceCase {
 };
 
 TEST_F(TokenizerTest, ProprietaryLayoutTagsSetTheirAdvice) {
+    // clang-format off
     const AdviceCase cases[] = {
         {"<spacer>", 1, false}, {"<layer>", 2, false}, {"<nobr>", 4, false},
         {"<nobr>", 0, true},    {"<blink>", 0, false},
     };
+    // clang-format on
     for (const AdviceCase& c : cases) {
         SCOPED_TRACE(c.tag);
         TearDown();
@@ -448,9 +464,12 @@ TEST_F(TokenizerTest, ProprietaryLayoutTagsSetTheirAdvice) {
 }
 
 TEST_F(TokenizerTest, DoctypeDeclaresTheVersion) {
-    feed("<!DOCTYPE HTML PUBLIC \"-//w3c//dtd html 4.01//en\"><!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 3.2//EN\">");
+    feed(
+        "<!DOCTYPE HTML PUBLIC \"-//w3c//dtd html 4.01//en\"><!DOCTYPE html PUBLIC \"-//W3C//DTD HTML "
+        "3.2//EN\">");
     EXPECT_EQ(next(TokenMode::Collapse),
-              "Doctype HTML 'HTML PUBLIC \"-//w3c//dtd html 4.01//en\"' {PUBLIC=\"-//W3C//DTD HTML 4.01//EN\"} @1:1");
+              "Doctype HTML 'HTML PUBLIC \"-//w3c//dtd html 4.01//en\"' {PUBLIC=\"-//W3C//DTD HTML "
+              "4.01//EN\"} @1:1");
     EXPECT_EQ(scanner->declaredVersion, VersionHtml401Strict);
     // Only the first declaration counts.
     next(TokenMode::Collapse);
@@ -479,6 +498,7 @@ struct XmlCharCase {
 };
 
 TEST(XmlNameClasses, LettersAndNameCharacters) {
+    // clang-format off
     const XmlCharCase cases[] = {
         {'A', true, true},     {'z', true, true},     {'0', false, true},    {'-', false, true},
         {'.', false, true},    {':', false, true},    {'_', false, true},    {' ', false, false},
@@ -490,6 +510,7 @@ TEST(XmlNameClasses, LettersAndNameCharacters) {
         {0x9FA6, false, false}, {0xAC00, true, true}, {0xD7A3, true, true},   {0xD7A4, false, false},
         {0x30FE, false, true}, {0xFFFF, false, false}, {0x10000, false, false}, {0xFFFFFFFF, false, false},
     };
+    // clang-format on
     for (const XmlCharCase& c : cases) {
         EXPECT_EQ(isXmlLetter(c.c), c.letter) << std::hex << c.c;
         EXPECT_EQ(isXmlNameChar(c.c), c.nameChar) << std::hex << c.c;

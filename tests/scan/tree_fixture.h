@@ -17,7 +17,7 @@
 namespace vorl::testing_support {
 
 class TreeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         doc = new Document();
         initTagState(*doc);
@@ -104,12 +104,15 @@ inline ::testing::AssertionResult linksAgree(const Node* top) {
         pending.pop_back();
         const Node* previous = nullptr;
         for (const Node* child = parent->firstChild; child != nullptr; child = child->next) {
-            if (child->parent != parent) return ::testing::AssertionFailure() << "a child names another parent";
-            if (child->prev != previous) return ::testing::AssertionFailure() << "prev does not match the chain";
+            if (child->parent != parent)
+                return ::testing::AssertionFailure() << "a child names another parent";
+            if (child->prev != previous)
+                return ::testing::AssertionFailure() << "prev does not match the chain";
             pending.push_back(child);
             previous = child;
         }
-        if (parent->lastChild != previous) return ::testing::AssertionFailure() << "lastChild is not the last child";
+        if (parent->lastChild != previous)
+            return ::testing::AssertionFailure() << "lastChild is not the last child";
         if ((parent->firstChild == nullptr) != (parent->lastChild == nullptr)) {
             return ::testing::AssertionFailure() << "only one of firstChild and lastChild is set";
         }

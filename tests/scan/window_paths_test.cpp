@@ -60,8 +60,8 @@ bool plainIsExhausted(void* state) {
 using Options = std::vector<std::pair<OptionId, std::uint64_t>>;
 
 const char* kindName(NodeKind kind) {
-    static const char* const kNames[] = {"root", "doctype", "comment", "pi",   "text",  "start", "end",
-                                         "empty", "cdata",  "section", "asp", "jste", "php",   "xmldecl"};
+    static const char* const kNames[] = {"root",  "doctype", "comment", "pi",  "text", "start", "end",
+                                         "empty", "cdata",   "section", "asp", "jste", "php",   "xmldecl"};
     const auto index = static_cast<std::size_t>(kind);
     return index < std::size(kNames) ? kNames[index] : "?";
 }
@@ -105,15 +105,16 @@ std::string tokenize(const std::string& bytes, CharEncoding encoding, const Opti
     doc->parseInput = input;
     Scanner* scanner = newScanner(*doc);
 
-    static const TokenMode kModes[] = {TokenMode::TrimLeading, TokenMode::Collapse, TokenMode::TrimLeading,
-                                       TokenMode::Preformatted, TokenMode::Literal, TokenMode::Collapse};
+    static const TokenMode kModes[] = {TokenMode::TrimLeading,  TokenMode::Collapse, TokenMode::TrimLeading,
+                                       TokenMode::Preformatted, TokenMode::Literal,  TokenMode::Collapse};
     std::ostringstream out;
     std::size_t count = 0;
     for (Node* token; (token = getToken(*doc, kModes[count % std::size(kModes)])) != nullptr; ++count) {
         describeToken(*doc, token, out);
         out << " @" << input->line << ':' << input->column << '\n';
-        const bool rawText = token->kind == NodeKind::StartTag && token->elementName != nullptr &&
-                             (std::string(token->elementName) == "script" || std::string(token->elementName) == "style");
+        const bool rawText =
+            token->kind == NodeKind::StartTag && token->elementName != nullptr &&
+            (std::string(token->elementName) == "script" || std::string(token->elementName) == "style");
         if (rawText) {
             scanner->rawTextElement = token;
             Node* content = getToken(*doc, TokenMode::RawText);
@@ -161,6 +162,7 @@ struct OptionSet {
     Options options;
 };
 
+// clang-format off
 const OptionSet kOptionSets[] = {
     {"defaults", {}},
     {"xml input", {{OptionId::InputXml, 1}}},
@@ -170,6 +172,7 @@ const OptionSet kOptionSets[] = {
                                                             {OptionId::AssumeXmlProcins, 1},
                                                             {OptionId::QuoteAmpersand, 0}}},
 };
+// clang-format on
 
 const CharEncoding kEncodings[] = {CharEncoding::Utf8,     CharEncoding::Latin1, CharEncoding::Win1252,
                                    CharEncoding::ShiftJis, CharEncoding::Big5,   CharEncoding::Raw};
@@ -179,8 +182,8 @@ void expectSameBothWays(const std::string& document, const std::string& label) {
         for (CharEncoding encoding : kEncodings) {
             const std::string byWindow = tokenize(document, encoding, set.options, true);
             const std::string byCharacter = tokenize(document, encoding, set.options, false);
-            ASSERT_EQ(byWindow, byCharacter) << label << ", " << set.name << ", encoding "
-                                             << static_cast<int>(encoding);
+            ASSERT_EQ(byWindow, byCharacter)
+                << label << ", " << set.name << ", encoding " << static_cast<int>(encoding);
         }
     }
 }
@@ -188,6 +191,7 @@ void expectSameBothWays(const std::string& document, const std::string& label) {
 // Documents that put each kind of run next to what ends it: white space to collapse or
 // keep, line ends of every kind, tabs, references, markup in and out of place, names and
 // values of every kind, and characters the stream must decode, repair or report.
+// clang-format off
 const char* const kDocuments[] = {
     "plain words  with   spaces\nand lines\r\nand\rcarriage returns\tand tabs",
     "a b  c   d    e     f      g       h        i !  ! !! a!b  !c <p title=\"a b  c   d    e !  !\">"
@@ -221,6 +225,7 @@ const char* const kDocuments[] = {
     "\x1B$Bjis\x1B(B after escape \x01\x02 controls \x7F del",
     "\x82\xA0\x88\x9F \xA4\xA4 \xB1 two-byte text<p title=\"\x82\xA0\">\x81\x40</p>",
 };
+// clang-format on
 
 TEST(WindowPaths, TheWindowAndTheFullStepsGiveTheSameTokens) {
     for (std::size_t i = 0; i < std::size(kDocuments); ++i)
@@ -243,15 +248,17 @@ TEST(WindowPaths, LongRunsGiveTheSameTokens) {
 // reference, a control or non-ASCII byte, a line end) must be found at every offset in
 // such a block, in text that collapses spaces and in text that keeps them.
 TEST(WindowPaths, WhatEndsARunAtEveryOffsetGivesTheSameTokens) {
-    const char* const enders[] = {"  ", "   x", " <b>", "&amp;", "&", "\x01", "\x7F", "\xC3\xA9", "\x80", "\n", "\t", " \n "};
+    const char* const enders[] = {"  ",   "   x",     " <b>", "&amp;", "&",  "\x01",
+                                  "\x7F", "\xC3\xA9", "\x80", "\n",    "\t", " \n "};
     std::string document;
     for (const char* ender : enders) {
         for (int offset = 0; offset < 40; ++offset) {
             const std::string lead(offset, static_cast<char>('a' + offset % 26));
             // Tails long enough that another block of sixteen follows what ended the run.
-            document += lead + ender + "tail words  that fill the next block" + std::string(offset % 3, ' ') + "<i>";
-            document += "<pre>" + lead + ender + " kept  as they are in the next block" + std::string(offset % 4, ' ') +
-                        "</pre>";
+            document +=
+                lead + ender + "tail words  that fill the next block" + std::string(offset % 3, ' ') + "<i>";
+            document += "<pre>" + lead + ender + " kept  as they are in the next block" +
+                        std::string(offset % 4, ' ') + "</pre>";
             // Ends the raw text that the tokenizing above asks for now and then.
             document += "</style>";
         }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -80,7 +79,7 @@ enum class CaptureTo { Memory, TemporaryFile };
 // release; a stream over the file leaves the file open, and the capture closes it, so
 // it must outlive every stream over it.
 class ByteCapture {
-public:
+  public:
     explicit ByteCapture(CaptureTo where = CaptureTo::Memory) {
         if (where == CaptureTo::TemporaryFile) {
             file_ = std::tmpfile();
@@ -122,7 +121,7 @@ public:
         std::rewind(file_);
     }
 
-private:
+  private:
     std::FILE* file_ = nullptr;  // null when the bytes are kept in memory
     ByteBuffer buffer_;
 };
@@ -130,7 +129,7 @@ private:
 // A document from `createDocument` whose diagnostics go to a capture, so a test reads
 // back the exact bytes of every report; released at the end.
 class CapturedDocument {
-public:
+  public:
     explicit CapturedDocument(CharEncoding encoding = CharEncoding::Ascii, int newline = NewlineLf,
                               CaptureTo where = CaptureTo::TemporaryFile)
         : doc(createDocument()), where_(where) {
@@ -164,7 +163,7 @@ public:
 
     Document* const doc;
 
-private:
+  private:
     CaptureTo where_;
     std::optional<ByteCapture> capture_;
 };
@@ -173,7 +172,7 @@ private:
 // (so a test may run both again for a clean start). Fixtures that override them call
 // these first and last.
 class DiagnosticsTest : public ::testing::Test {
-protected:
+  protected:
     explicit DiagnosticsTest(CharEncoding encoding = CharEncoding::Ascii) : encoding_(encoding) {}
 
     void SetUp() override {
@@ -185,7 +184,9 @@ protected:
         doc = nullptr;
     }
 
-    void captureDiagnostics(CharEncoding encoding, int newline) { captured_->captureDiagnostics(encoding, newline); }
+    void captureDiagnostics(CharEncoding encoding, int newline) {
+        captured_->captureDiagnostics(encoding, newline);
+    }
     std::string reports() { return captured_->reports(); }
     std::vector<std::string> reportLines() { return captured_->reportLines(); }
 
@@ -195,14 +196,14 @@ protected:
 
     Document* doc = nullptr;
 
-private:
+  private:
     CharEncoding encoding_;
     std::optional<CapturedDocument> captured_;
 };
 
 // A text held in memory, read through an input stream made for the document.
 class MemoryInput {
-public:
+  public:
     MemoryInput(Document& doc, std::string_view text, CharEncoding encoding) : source_(text) {
         initByteBufferOver(bytes_, source_.data(), static_cast<std::uint32_t>(source_.size()));
         stream_ = newBufferInputStream(doc, bytes_, encoding);
@@ -213,7 +214,7 @@ public:
 
     InputStream& stream() { return *stream_; }
 
-private:
+  private:
     std::string source_;
     ByteBuffer bytes_;
     InputStream* stream_ = nullptr;

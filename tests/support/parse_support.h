@@ -31,12 +31,12 @@ namespace vorl::testing_support {
 inline void appendEscaped(std::string& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        default: out += c;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            default: out += c;
         }
     }
 }
@@ -64,36 +64,36 @@ inline std::string dumpNodeLine(const Document& doc, const Node* node) {
     std::string out;
     const std::string_view text = nodeText(doc, node).view();
     switch (node->kind) {
-    case NodeKind::Root: out += "(root)"; break;
-    case NodeKind::StartTag:
-        out += '<' + dumpElementName(node);
-        appendDumpAttributes(out, node);
-        out += '>';
-        break;
-    case NodeKind::EmptyElementTag:
-        out += '<' + dumpElementName(node);
-        appendDumpAttributes(out, node);
-        out += "/>";
-        break;
-    case NodeKind::EndTag: out += "</" + dumpElementName(node) + '>'; break;
-    case NodeKind::Text:
-        out += '"';
-        appendEscaped(out, text);
-        out += '"';
-        break;
-    case NodeKind::Comment: out += "<!--" + std::string(text) + "-->"; break;
-    case NodeKind::Doctype: out += "<!DOCTYPE " + std::string(text) + '>'; break;
-    case NodeKind::ProcessingInstruction: out += "<?" + std::string(text) + '>'; break;
-    case NodeKind::CdataSection: out += "<![CDATA[" + std::string(text) + "]]>"; break;
-    case NodeKind::MarkedSection: out += "<![" + std::string(text) + "]]>"; break;
-    case NodeKind::AspBlock: out += "<%" + std::string(text) + "%>"; break;
-    case NodeKind::JsteBlock: out += "<#" + std::string(text) + "#>"; break;
-    case NodeKind::PhpBlock: out += "<?php " + std::string(text) + "?>"; break;
-    case NodeKind::XmlDeclaration:
-        out += "<?xml";
-        appendDumpAttributes(out, node);
-        out += "?>";
-        break;
+        case NodeKind::Root: out += "(root)"; break;
+        case NodeKind::StartTag:
+            out += '<' + dumpElementName(node);
+            appendDumpAttributes(out, node);
+            out += '>';
+            break;
+        case NodeKind::EmptyElementTag:
+            out += '<' + dumpElementName(node);
+            appendDumpAttributes(out, node);
+            out += "/>";
+            break;
+        case NodeKind::EndTag: out += "</" + dumpElementName(node) + '>'; break;
+        case NodeKind::Text:
+            out += '"';
+            appendEscaped(out, text);
+            out += '"';
+            break;
+        case NodeKind::Comment: out += "<!--" + std::string(text) + "-->"; break;
+        case NodeKind::Doctype: out += "<!DOCTYPE " + std::string(text) + '>'; break;
+        case NodeKind::ProcessingInstruction: out += "<?" + std::string(text) + '>'; break;
+        case NodeKind::CdataSection: out += "<![CDATA[" + std::string(text) + "]]>"; break;
+        case NodeKind::MarkedSection: out += "<![" + std::string(text) + "]]>"; break;
+        case NodeKind::AspBlock: out += "<%" + std::string(text) + "%>"; break;
+        case NodeKind::JsteBlock: out += "<#" + std::string(text) + "#>"; break;
+        case NodeKind::PhpBlock: out += "<?php " + std::string(text) + "?>"; break;
+        case NodeKind::XmlDeclaration:
+            out += "<?xml";
+            appendDumpAttributes(out, node);
+            out += "?>";
+            break;
     }
     if (node->implicit) out += " implicit";
     return out;
@@ -153,7 +153,7 @@ inline std::string shortMessage(const std::string& line) {
 // A document whose diagnostics go, with bare line feeds, to a temporary file.
 // `parse` runs the whole parse stage over a text held in memory, on the deep stack.
 class ParsedDocument : public CapturedDocument {
-public:
+  public:
     // Parses `text` (UTF-8 unless told otherwise) and returns the parse stage's status.
     int parse(std::string_view text, CharEncoding encoding = CharEncoding::Utf8) {
         MemoryInput input(*doc, text, encoding);
