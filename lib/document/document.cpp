@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/access/access.h"
 #include "lib/clean/repairs.h"
 #include "lib/document/memory.h"
 #include "lib/io/input_stream.h"
@@ -322,7 +323,7 @@ int diagnoseDocument(Document& doc) {
         printErrorSummary(doc);
     }
     if (doc.errorCount > 0 && !getOptionBool(doc, OptionId::ForceOutput)) printNeedsFixing(doc);
-    // The accessibility checks join here.
+    if (optionInt(doc, OptionId::AccessibilityCheck) > 0) runAccessibilityChecks(doc);
     return currentStatus(doc);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "lib/access/access_state.h"
 #include "lib/dict/attributes.h"
 #include "lib/dict/tags.h"
 #include "lib/document/options.h"
@@ -42,6 +43,7 @@ struct Document {
     InputStream* configInput = nullptr;
     TagState tagState;
     AttrState attrState;
+    AccessState accessState;
     LineBuffer printState;
     InputStream* parseInput = nullptr;
     OutputStream* printOutput = nullptr;

@@ -1,0 +1,35 @@
+// Checks that are still to come: each family moves from here to its own file, and the
+// placeholder here goes away with it. Until then each reports nothing.
+#include "lib/access/access_checks.h"
+
+namespace vorl {
+
+void checkKeyboardAccess(Document&, AccessState&) {}
+void checkStyleAttributes(Document&, AccessState&) {}
+void checkDoctype(Document&, AccessState&) {}
+bool usesStyleSheets(Document&) { return true; }
+
+void checkColorContrast(Document&, AccessState&, const Node&) {}
+
+void checkMetadata(Document&, AccessState&, const Node&) {}
+void checkLanguage(Document&, AccessState&, const Node&) {}
+void checkStyleSheetLink(Document&, AccessState&, const Node&) {}
+
+void checkFrame(Document&, AccessState&, const Node&) {}
+void checkInlineFrame(Document&, AccessState&, const Node&) {}
+void checkFrameset(Document&, AccessState&, const Node&) {}
+
+void checkTable(Document&, AccessState&, const Node&) {}
+void checkHeaderAbbreviation(Document&, AccessState&, const Node&) {}
+
+void checkLabel(Document&, AccessState&, const Node&) {}
+void checkInputLabel(Document&, AccessState&, const Node&) {}
+
+void checkHeading(Document&, AccessState&, const Node&) {}
+void checkParagraphHeading(Document&, AccessState&, const Node&) {}
+void checkListUsage(Document&, AccessState&, const Node&) {}
+void checkAsciiArt(Document&, AccessState&, const Node&) {}
+void checkBlink(Document&, AccessState&, const Node&) {}
+void checkDeprecated(Document&, AccessState&, const Node&) {}
+
+}  // namespace vorl
