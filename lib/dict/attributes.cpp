@@ -12,6 +12,7 @@
 #include "lib/dict/checks.h"
 #include "lib/dict/entities.h"
 #include "lib/dict/name_index.h"
+#include "lib/dict/style_properties.h"
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
@@ -106,21 +107,8 @@ void withdrawAnchor(AttrState& state, AnchorEntry* entry) {
 
 // --- Repeated attributes ---------------------------------------------------------
 
-// The join rules on plain text. Classes are separated by a space; a style text follows
-// a declaration list after "; " (or a space when it already ends in ";"), and a rule
-// set ending in "}" gets it as a block of its own.
+// Repeated classes join after a space; repeated styles as appendStyleText says.
 void joinClassText(std::string& value, std::string_view text) { value.append(" ").append(text); }
-
-void joinStyleText(std::string& value, std::string_view text) {
-    if (value.empty())
-        value.assign(text);
-    else if (value.back() == ';')
-        value.append(" ").append(text);
-    else if (value.back() == '}')
-        value.append(" { ").append(text).append(" }");
-    else
-        value.append("; ").append(text);
-}
 
 enum class RepeatAction { JoinClasses, JoinStyles, DropFirst, DropSecond };
 
@@ -190,7 +178,7 @@ class RepeatWalk {
                             drop(second);
                             break;
                         case RepeatAction::JoinStyles:
-                            joinStyleText(pendingValue(first), b->value);
+                            appendStyleText(pendingValue(first), b->value);
                             reportAttributeProblem(doc_, element_, b, MessageCode::JoiningAttribute);
                             drop(second);
                             break;
@@ -426,12 +414,6 @@ void appendToClassAttribute(AttrValue* attribute, const char* text) {
     }
     std::string joined = attribute->value;
     joinClassText(joined, text);
-    replaceString(attribute->value, joined.c_str());
-}
-
-void appendStyleValue(const char* text, AttrValue* attribute) {
-    std::string joined = attribute->value ? attribute->value : "";
-    joinStyleText(joined, text);
     replaceString(attribute->value, joined.c_str());
 }
 

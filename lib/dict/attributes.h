@@ -87,8 +87,6 @@ AttrValue* addAttribute(Document& doc, Node* element, const char* name, const ch
 // Replaces the value of the attribute of that name, or adds one.
 AttrValue* setAttribute(Document& doc, Node* element, const char* name, const char* value);
 void appendToClassAttribute(AttrValue* attribute, const char* text);
-// Adds a style text to the attribute's value, separated as its last character asks.
-void appendStyleValue(const char* text, AttrValue* attribute);
 
 // --- Checks ----------------------------------------------------------------
 const AttrDef* applyAttributeChecker(Document& doc, Node* element, AttrValue* attribute);

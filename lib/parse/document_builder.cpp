@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lib/dict/entities.h"
+#include "lib/dict/style_properties.h"
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
@@ -15,6 +16,7 @@
 #include "lib/report/report.h"
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
+#include "lib/scan/style_rules.h"
 #include "lib/scan/tokenizer.h"
 
 namespace vorl {
@@ -72,29 +74,6 @@ bool isWithin(const Node* node, const Node* ancestor) {
         if (up == ancestor) return true;
     }
     return false;
-}
-
-// Gives the element one more style text: a new style attribute, or the old value
-// followed by the new properties.
-void addStyleText(Document& doc, Node* element, const char* style) {
-    for (AttrValue* a = element->attributes; a != nullptr; a = a->next) {
-        if (a->name == nullptr || std::strcmp(a->name, "style") != 0) continue;
-        if (a->value == nullptr || a->value[0] == '\0') {
-            replaceString(a->value, style);
-            return;
-        }
-        const std::size_t oldLength = stringLength(a->value);
-        const std::size_t size = oldLength + 2 + stringLength(style) + 1;
-        char* merged = static_cast<char*>(allocate(size));
-        copyString(merged, a->value);
-        // A value that already ends in ";" needs only the space.
-        appendString(merged, merged[oldLength - 1] == ';' ? " " : "; ");
-        appendString(merged, style);
-        release(a->value);
-        a->value = merged;
-        return;
-    }
-    appendAttribute(element, newAttribute(doc, "style", style, '"'));
 }
 
 // True when an object in head holds nothing but params and blank text, and may stay.
@@ -313,9 +292,11 @@ void relocateHeadObjects(Document& doc, Node* html) {
 
 void decorateInferredList(Document& doc, Node* ul) {
     if (ul == nullptr || !getOptionBool(doc, OptionId::DecorateInferredUl)) return;
-    // With `clean` the style belongs in a generated class; until the style rules exist it
-    // goes into the element's own style attribute either way.
-    addStyleText(doc, ul, kInferredListStyle);
+    // With `clean` the style belongs in a generated class, as every other style will.
+    if (getOptionBool(doc, OptionId::Clean))
+        attachStyleClass(doc, ul, kInferredListStyle);
+    else
+        putStyleProperty(doc, ul, kInferredListStyle);
 }
 
 // --- The document driver -------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "lib/io/charsets.h"
 #include "lib/parse/inline_stack.h"
 #include "lib/scan/node.h"
+#include "lib/scan/style_rules.h"
 
 namespace vorl {
 
@@ -51,6 +52,7 @@ void releaseScanner(Document& doc) {
     Scanner* scanner = doc.scanner;
     if (scanner == nullptr) return;
     releaseInlineStack(*scanner);
+    releaseStyleRules(*scanner);
     // A token handed back to the scanner was never linked by the parser, so nobody else
     // frees it; a token that did make it into the tree belongs to the tree.
     Node* token = scanner->token;

@@ -12,6 +12,8 @@ struct Document;
 struct Node;
 struct InlineStackEntry;
 struct InlineTagIndex;
+struct StyleRule;
+struct StyleRuleIndex;
 
 enum class TokenMode : int { TrimLeading = 0, Collapse = 1, Preformatted = 2, Literal = 3, RawText = 4 };
 
@@ -85,6 +87,10 @@ struct Scanner {
     // "<") back would leave, so positions taken from the input meanwhile are the same.
     std::uint32_t heldTagLetter = static_cast<std::uint32_t>(-1);
     std::int32_t heldTagColumn = 0;
+    // The style rules generated in this parse, newest first, and their index by element
+    // name and properties (both owned; lib/scan/style_rules.h).
+    StyleRule* styleRules = nullptr;
+    StyleRuleIndex* styleRuleIndex = nullptr;
 };
 
 // True while re-opened inline elements, or the token that waits behind them, are still

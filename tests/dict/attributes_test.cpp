@@ -12,6 +12,7 @@
 
 #include "lib/dict/attribute_lists.h"
 #include "lib/dict/checks.h"
+#include "lib/dict/style_properties.h"
 #include "lib/dict/tags.h"
 #include "lib/dict/versions.h"
 #include "lib/report/report.h"
