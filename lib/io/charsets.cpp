@@ -96,6 +96,30 @@ int unicodeToLatin0(Char c) {
     return -1;
 }
 
+bool encodingCarries(CharEncoding encoding, Char c) {
+    if (c < 128) return true;
+    switch (encoding) {
+        case CharEncoding::Ascii: return false;
+        case CharEncoding::Raw:
+        case CharEncoding::Latin1:
+        case CharEncoding::Iso2022: return c < 256;
+        case CharEncoding::Latin0:
+            // Eight bytes stand for other characters than their ISO 8859-1 ones.
+            return c < 256 ? latin0ToUnicode(c) == c : unicodeToLatin0(c) >= 0;
+        case CharEncoding::Win1252: return (c >= 160 && c <= 255) || unicodeToWin1252(c) >= 0;
+        case CharEncoding::Mac: return unicodeToMacRoman(c) >= 0;
+        case CharEncoding::Ibm858: return unicodeToIbm858(c) >= 0;
+        case CharEncoding::Utf8: return c <= 0x10FFFF && c != 0xFFFE && c != 0xFFFF;
+        case CharEncoding::Utf16le:
+        case CharEncoding::Utf16be:
+        case CharEncoding::Utf16: return c <= 0xFFFF || (c <= 0x10FFFF && isValidSupplementary(c));
+        case CharEncoding::Big5:
+        case CharEncoding::ShiftJis:
+            return c < 256 || (c <= 0xFFFF && (c >> 8) >= 0x80 && (c & 0xFF) >= 0x40);
+    }
+    return false;
+}
+
 const char* charsetNameFor(CharEncoding encoding) {
     for (const EncodingName& row : kEncodingNames) {
         if (row.charsetName == nullptr) break;

@@ -49,6 +49,18 @@ int unicodeToLatin0(Char c);
 
 const char* charsetNameFor(CharEncoding encoding);  // null for iso2022 and raw
 
+// Whether `encoding` writes `c` as the bytes of that very character: for raw, ISO-2022,
+// Big5 and Shift_JIS, whose characters are the input's own bytes and codes, as the byte
+// or the two-byte code that the value stands for (a trail byte below 0x40 is none, so a
+// code never ends in a markup character). What it cannot carry is written as a reference.
+bool encodingCarries(CharEncoding encoding, Char c);
+// The encodings whose input passes through the system undecoded, as bytes and codes
+// rather than characters: raw, ISO-2022, Big5 and Shift_JIS.
+constexpr bool passesUndecoded(CharEncoding encoding) {
+    return encoding == CharEncoding::Raw || encoding == CharEncoding::Iso2022 ||
+           encoding == CharEncoding::Big5 || encoding == CharEncoding::ShiftJis;
+}
+
 // ISO-2022 escape sequences switch between one-byte text (state 0) and two-byte runs
 // (state 5); states 1 to 4 follow the bytes of ESC $ ( and ESC (. The state after the
 // byte `c` in one of those; an escape itself starts again at 1, and states 0 and 5 stay.

@@ -124,24 +124,17 @@ void OutputBlock::write(const Char* chars, std::uint32_t count) {
             // The line end convention, as writeChar applies it.
             if (newline == 1) put(kCarriageReturn);
             put(newline == 2 ? kCarriageReturn : kLineFeed);
-        } else if (c < 128 || lowByte_) {
-            put(c & 0xFF);
-        } else if (utf8) {
-            // writeChar's UTF-8 case: the same encoder, nothing for the values it refuses,
-            // the replacement character for those beyond every UTF-8 form.
+        } else if (c < 128 || (lowByte_ && c < 256)) {
+            put(c);
+        } else if (utf8 && encodingCarries(CharEncoding::Utf8, c)) {
+            // writeChar's UTF-8 case: the same encoder.
             unsigned char sequence[6];
             int length = 0;
-            const bool valid = encodeUtf8(c, sequence, nullptr, length);
-            if (length == 0) {
-                put(0xEF);
-                put(0xBF);
-                put(0xBD);
-            } else if (valid) {
-                for (int k = 0; k < length; ++k) put(sequence[k]);
-            }
+            encodeUtf8(c, sequence, nullptr, length);
+            for (int k = 0; k < length; ++k) put(sequence[k]);
         } else {
-            // The tables of the other encodings stay with the stream; what went before
-            // must reach the sink first.
+            // The tables of the other encodings, and the references for what an encoding
+            // cannot carry, stay with the stream; what went before must reach the sink first.
             if (used > 0) emitBytes(stream_.sink, bytes_, used);
             used = 0;
             writeChar(c, stream_);

@@ -34,7 +34,7 @@ class OutputBlock {
     static constexpr std::size_t kSize = 1024;
     OutputStream& stream_;
     bool asciiAsItself_;  // every character below 128 is the one byte of its value
-    bool lowByte_;        // every character is its low byte
+    bool lowByte_;        // every character below 256 is the one byte of its value
     std::size_t used_ = 0;
     unsigned char bytes_[kSize];
 };

@@ -50,6 +50,39 @@ void encodeIso2022(OutputStream& stream, Char c) {
     emit(stream, inRun ? c & ~Char{0x80} : c);
 }
 
+// Whether the stream writes `c` as the bytes of that character. The ascii and latin0
+// streams, like raw and latin1, also pass every byte value through as it is: diagnostics
+// send the bytes of their UTF-8 texts one at a time, and those must reach an error file
+// byte for byte. (The printer never leaves them a character they cannot carry.)
+bool writesAsItself(CharEncoding encoding, Char c) {
+    if (c < 256 && (encoding == CharEncoding::Ascii || encoding == CharEncoding::Latin0)) return true;
+    if (static_cast<int>(encoding) < 0 || static_cast<int>(encoding) >= kEncodingCount) return c < 128;
+    return encodingCarries(encoding, c);
+}
+
+// A character the encoding cannot carry goes out as a numeric reference, never as some
+// other byte: cut to its low byte, U+213C would become a "<". A value beyond every
+// character is the replacement character.
+void writeReference(Char c, OutputStream& stream) {
+    if (c > 0x10FFFF) {
+        c = 0xFFFD;
+        if (writesAsItself(stream.encoding, c)) {
+            writeChar(c, stream);
+            return;
+        }
+    }
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + c % 10);
+        c /= 10;
+    } while (c != 0);
+    writeChar('&', stream);
+    writeChar('#', stream);
+    while (n > 0) writeChar(static_cast<Char>(digits[--n]), stream);
+    writeChar(';', stream);
+}
+
 bool isStandardFile(std::FILE* file) { return file == stdin || file == stdout || file == stderr; }
 
 void flushStandardErrorAtExit() { flushOutputStream(gStandardError); }
@@ -122,6 +155,10 @@ void writeChar(Char c, OutputStream& stream) {
         else if (stream.newline == 2)
             c = kCarriageReturn;
     }
+    if (!writesAsItself(stream.encoding, c)) {
+        writeReference(c, stream);
+        return;
+    }
 
     switch (stream.encoding) {
         case CharEncoding::Raw:
@@ -132,25 +169,11 @@ void writeChar(Char c, OutputStream& stream) {
             emit(stream, byte >= 0 ? static_cast<Char>(byte) : c);
             return;
         }
-        case CharEncoding::Win1252: {
-            if (c < 128 || (c >= 160 && c <= 255)) {
-                emit(stream, c);
-                return;
-            }
-            int byte = unicodeToWin1252(c);
-            if (byte >= 0) emit(stream, static_cast<Char>(byte));
+        case CharEncoding::Win1252:
+            emit(stream, c < 128 || (c >= 160 && c <= 255) ? c : static_cast<Char>(unicodeToWin1252(c)));
             return;
-        }
-        case CharEncoding::Mac:
-        case CharEncoding::Ibm858: {
-            if (c < 128) {
-                emit(stream, c);
-                return;
-            }
-            int byte = stream.encoding == CharEncoding::Mac ? unicodeToMacRoman(c) : unicodeToIbm858(c);
-            if (byte >= 0) emit(stream, static_cast<Char>(byte));
-            return;
-        }
+        case CharEncoding::Mac: emit(stream, c < 128 ? c : static_cast<Char>(unicodeToMacRoman(c))); return;
+        case CharEncoding::Ibm858: emit(stream, c < 128 ? c : static_cast<Char>(unicodeToIbm858(c))); return;
         case CharEncoding::Utf8: {
             if (c < 128) {
                 emit(stream, c);
@@ -158,11 +181,6 @@ void writeChar(Char c, OutputStream& stream) {
             }
             int count = 0;
             encodeUtf8(c, nullptr, &stream.sink, count);
-            if (count == 0) {  // beyond every UTF-8 form
-                emit(stream, 0xEF);
-                emit(stream, 0xBF);
-                emit(stream, 0xBD);
-            }
             return;
         }
         case CharEncoding::Utf16le:
@@ -175,7 +193,7 @@ void writeChar(Char c, OutputStream& stream) {
             return;
         case CharEncoding::Iso2022: encodeIso2022(stream, c); return;
     }
-    emit(stream, c);  // an encoding value outside the table: its low byte, like raw
+    emit(stream, c);  // an encoding value outside the table: ASCII only, like ascii
 }
 
 void writeBom(OutputStream& stream) {

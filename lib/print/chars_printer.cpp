@@ -162,6 +162,12 @@ void printCharWith(Document& doc, CharRules& rules, Char c, PrintMode mode) {
         default:  // raw, iso2022, shiftjis; latin0, mac, win1252, ibm858 are mapped by the stream
             break;
     }
+    // What the output cannot carry as it is would come out as some other character, or
+    // as none: a reference keeps it.
+    if (!rules.carries(c)) {
+        addNumericReference(doc, c);
+        return;
+    }
     appendToLine(doc, line, c);
 }
 

@@ -58,6 +58,10 @@ struct CharRules {
     bool numericEntities;
     bool inputXml;
     bool punctuationWrap;
+    // The output passes bytes through undecoded but the input was decoded: no character
+    // above 127 is then one of the input's own bytes, and the output bytes of such a
+    // character would stand for something else.
+    bool foreignHighChars;
     // The document's version, for names of references; found on first use.
     bool versionKnown = false;
     VersionMask version = 0;
@@ -69,7 +73,12 @@ struct CharRules {
           quoteNbsp(printFlag(doc, OptionId::QuoteNbsp)),
           numericEntities(printFlag(doc, OptionId::NumericEntities)),
           inputXml(printFlag(doc, OptionId::InputXml)),
-          punctuationWrap(printFlag(doc, OptionId::PunctuationWrap)) {}
+          punctuationWrap(printFlag(doc, OptionId::PunctuationWrap)),
+          foreignHighChars(passesUndecoded(encoding) && !passesUndecoded(static_cast<CharEncoding>(
+                                                            printOption(doc, OptionId::InputEncoding)))) {}
+
+    // Whether the output can carry the character as it is.
+    bool carries(Char c) const { return encodingCarries(encoding, c) && !(foreignHighChars && c > 127); }
 };
 
 // printChar with the rules of the run it belongs to.
