@@ -40,5 +40,10 @@ std::uint32_t attrIndentWidth(Document& doc, const Node* node);
 // True when the source had white space (or a line break element) just before the node,
 // so that breaking the line after its start tag adds none.
 bool followsSpace(Document& doc, const Node* node);
+// Whether a line end just before (or just after) a comment or processing instruction
+// adds no white space that the source did not have: the neighbour there is white space,
+// a line break or a block, not text or inline markup that the node stood against.
+bool mayBreakBefore(Document& doc, const Node* node);
+bool mayBreakAfter(Document& doc, const Node* node);
 
 }  // namespace vorl

@@ -354,4 +354,33 @@ bool followsSpace(Document& doc, const Node* node) {
     return answer;
 }
 
+namespace {
+
+// A neighbour that is white space, a line break or a block lets the line end there; text
+// and inline markup do not, and neither does a comment, instruction or section that the
+// source wrote against the node.
+bool neighbourAllowsBreak(Document& doc, const Node* neighbour, bool before) {
+    if (textNode(neighbour)) {
+        const TextSpan text = nodeText(doc, neighbour);
+        if (text.length == 0) return false;
+        const char edge = before ? text.data[text.length - 1] : text.data[0];
+        return edge == ' ' || edge == '\n';
+    }
+    if (neighbour->tag == nullptr) return false;
+    return hasTagId(neighbour, TagId::Br) || !inlineNode(neighbour);
+}
+
+}  // namespace
+
+bool mayBreakBefore(Document& doc, const Node* node) {
+    if (node->prev != nullptr) return neighbourAllowsBreak(doc, node->prev, true);
+    // The first thing in an inline element stands where the element does.
+    return node->parent == nullptr || !inlineNode(node->parent) || followsSpace(doc, node->parent);
+}
+
+bool mayBreakAfter(Document& doc, const Node* node) {
+    if (node->next != nullptr) return neighbourAllowsBreak(doc, node->next, false);
+    return node->parent == nullptr || !inlineNode(node->parent);
+}
+
 }  // namespace vorl

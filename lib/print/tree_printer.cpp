@@ -304,8 +304,23 @@ void printBodyContent(Document& doc) {
         printTree(doc, ModeNormal, 0, child);
 }
 
+namespace {
+
+// The wrap point before a comment or processing instruction, where breaking the line adds
+// no white space the source did not have.
+void setWrapPointBefore(Document& doc, std::uint32_t indent, const Node* node) {
+    if (mayBreakBefore(doc, node)) {
+        setWrapPoint(doc, indent);
+        return;
+    }
+    LineBuffer& line = doc.printState;
+    if (line.indents[0].spaces < 0) line.indents[0].spaces = static_cast<std::int32_t>(indent);
+}
+
+}  // namespace
+
 void printComment(Document& doc, std::uint32_t indent, const Node* node) {
-    setWrapPoint(doc, indent);
+    setWrapPointBefore(doc, indent, node);
     addAscii(doc, "<!--");
     printText(doc, ModeComment, 0, node);
     addAscii(doc, "--");
@@ -359,14 +374,14 @@ void printDoctype(Document& doc, std::uint32_t indent, const Node* node) {
 }
 
 void printProcessingInstruction(Document& doc, std::uint32_t indent, const Node* node) {
-    setWrapPoint(doc, indent);
+    setWrapPointBefore(doc, indent, node);
     addAscii(doc, "<?");
     addDecoded(doc, node->elementName);
     printText(doc, ModeCdata, indent, node);
     if (option(doc, OptionId::OutputXml) || option(doc, OptionId::OutputXhtml) || node->closed)
         addAscii(doc, "?");
     addAscii(doc, ">");
-    flushLineIfPending(doc, indent);
+    if (mayBreakAfter(doc, node)) flushLineIfPending(doc, indent);
 }
 
 void printXmlDeclaration(Document& doc, std::uint32_t indent, Node* node) {

@@ -51,7 +51,7 @@ void printXmlTree(Document& doc, PrintMode mode, std::uint32_t indent, Node* nod
     switch (node->kind) {
         case NodeKind::Text: printText(doc, mode, indent, node); return;
         case NodeKind::Comment:
-            flushLineIfPending(doc, indent);
+            if (mayBreakBefore(doc, node)) flushLineIfPending(doc, indent);
             printComment(doc, indent, node);
             return;
         case NodeKind::Root:
