@@ -234,12 +234,10 @@ void printElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* nod
         return;
     }
     if (node->kind == NodeKind::EmptyElementTag) {
-        if (!option(doc, OptionId::OutputXhtml)) {
-            printEmptyElement(doc, mode, indent, node);
-            return;
-        }
-        // XHTML has no self-closed form for elements that may have content: the element is
-        // written with an end tag, and the tree says so too.
+        // Neither HTML nor XHTML has a self-closed form for elements that may have content:
+        // the element is written with an end tag, and the tree says so too. (In HTML the
+        // start tag alone would open an element that the next reading stretches over
+        // whatever follows.)
         node->kind = NodeKind::StartTag;
     }
     if ((node->tag != nullptr && node->tag->builder == BuilderId::Pre) || hasTagId(node, TagId::Textarea)) {

@@ -329,7 +329,9 @@ const TreeCase kTreeCases[] = {
      "<p>One</p>\n\n<p>Two</p>\n\n<hr>\n\n<p>Three</p>\n"},
     {"xhtml empty elements and self-closed elements", {{OptionId::OutputXhtml, 1}}, true, emptyElements,
      "<p>a<br />\nb</p>\n<div></div>\n<hr />\n"},
-    {"html self-closed element prints its start tag only", {}, true, emptyElements, "<p>a<br>\nb</p>\n<div>\n<hr>\n"},
+    // The start tag alone would open an element that the next reading stretches over
+    // whatever follows.
+    {"html self-closed element keeps its end tag", {}, true, emptyElements, "<p>a<br>\nb</p>\n<div></div>\n<hr>\n"},
     {"comments: a line end after one only where the source had it", {}, true, comments,
      "<!-- one -->\n<p>a<!--in-->\nb</p>\n<!-- two -->\n<p>y</p>\n<!--last-->\n"},
     {"without indentation a block after text starts a line", {}, true, textThenBlock,
