@@ -19,9 +19,6 @@ void checkFrame(Document&, AccessState&, const Node&) {}
 void checkInlineFrame(Document&, AccessState&, const Node&) {}
 void checkFrameset(Document&, AccessState&, const Node&) {}
 
-void checkTable(Document&, AccessState&, const Node&) {}
-void checkHeaderAbbreviation(Document&, AccessState&, const Node&) {}
-
 void checkLabel(Document&, AccessState&, const Node&) {}
 void checkInputLabel(Document&, AccessState&, const Node&) {}
 
