@@ -15,10 +15,6 @@ void checkMetadata(Document&, AccessState&, const Node&) {}
 void checkLanguage(Document&, AccessState&, const Node&) {}
 void checkStyleSheetLink(Document&, AccessState&, const Node&) {}
 
-void checkFrame(Document&, AccessState&, const Node&) {}
-void checkInlineFrame(Document&, AccessState&, const Node&) {}
-void checkFrameset(Document&, AccessState&, const Node&) {}
-
 void checkLabel(Document&, AccessState&, const Node&) {}
 void checkInputLabel(Document&, AccessState&, const Node&) {}
 
