@@ -15,9 +15,6 @@ void checkMetadata(Document&, AccessState&, const Node&) {}
 void checkLanguage(Document&, AccessState&, const Node&) {}
 void checkStyleSheetLink(Document&, AccessState&, const Node&) {}
 
-void checkLabel(Document&, AccessState&, const Node&) {}
-void checkInputLabel(Document&, AccessState&, const Node&) {}
-
 void checkHeading(Document&, AccessState&, const Node&) {}
 void checkParagraphHeading(Document&, AccessState&, const Node&) {}
 void checkListUsage(Document&, AccessState&, const Node&) {}
