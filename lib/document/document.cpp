@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lib/access/access.h"
-#include "lib/clean/repairs.h"
+#include "lib/clean/passes.h"
 #include "lib/document/memory.h"
 #include "lib/io/input_stream.h"
 #include "lib/io/output_block.h"
@@ -24,7 +24,6 @@
 #include "lib/print/xml_printer.h"
 #include "lib/report/report.h"
 #include "lib/report/summary.h"
-#include "lib/scan/doctype.h"
 #include "lib/scan/scanner.h"
 
 namespace vorl {
@@ -282,38 +281,7 @@ int parseStandardInput(Document& doc) {
 
 int repairTree(Document& doc) {
     if (getOptionBool(doc, OptionId::InputXml)) return currentStatus(doc);
-
-    // The structural rewrites, Word 2000 clean-up, presentation rewrites and the meta
-    // character-set repair run here once they exist.
-    panicIfTreeBroken(doc);
-
-    Node* doctype = findDoctype(doc);
-    if (doctype != nullptr) {
-        for (AttrValue* attr = doctype->attributes; attr != nullptr; attr = attr->next) {
-            if (attr->name != nullptr && std::strcmp(attr->name, "PUBLIC") == 0) {
-                replaceString(doc.inputPublicId, attr->value);
-                break;
-            }
-        }
-    }
-
-    if (doc.root.firstChild != nullptr) {
-        if (getOptionBool(doc, OptionId::OutputHtml) && doc.scanner != nullptr && doc.scanner->xhtmlSeen &&
-            doctype != nullptr) {
-            discardNode(doc, doctype);
-        }
-        // The name/id and language fix-ups join the namespace fix-up here with the other repairs.
-        if (getOptionBool(doc, OptionId::OutputXhtml) && !getOptionBool(doc, OptionId::OutputHtml)) {
-            fixDoctypeForXhtml(doc);
-            fixHtmlNamespace(doc, true);
-        } else {
-            fixDoctypeForHtml(doc);
-            fixHtmlNamespace(doc, false);
-        }
-        if (getOptionBool(doc, OptionId::VorlMark)) addGeneratorMeta(doc);
-    }
-    if (getOptionBool(doc, OptionId::OutputXml) && getOptionBool(doc, OptionId::AddXmlDecl))
-        ensureXmlDeclaration(doc);
+    runRepairPasses(doc);
     return currentStatus(doc);
 }
 
@@ -332,7 +300,7 @@ int writeOutputStream(Document& doc, OutputStream& output) {
     const bool forceOutput = getOptionBool(doc, OptionId::ForceOutput);
     const std::uint64_t outputBom = optionInt(doc, OptionId::OutputBom);
 
-    // The save-time passes (escape-cdata, hide-comments, clean, bare) join here.
+    runSavePasses(doc, readPassSettings(doc));
 
     if (markup && (doc.errorCount == 0 || forceOutput)) {
         if (outputBom == AutoBool::Yes || (outputBom == AutoBool::Auto && doc.inputStartedWithBom))

@@ -1,0 +1,123 @@
+#include "lib/clean/passes.h"
+
+#include <cstring>
+
+#include "lib/clean/presentation.h"
+#include "lib/clean/repairs.h"
+#include "lib/document/document.h"
+#include "lib/document/memory.h"
+#include "lib/document/options.h"
+#include "lib/io/charsets.h"
+#include "lib/scan/doctype.h"
+#include "lib/scan/node.h"
+#include "lib/scan/scanner.h"
+
+namespace vorl {
+
+namespace {
+
+using Settings = PassSettings;
+
+bool always(Document&, const Settings&) { return true; }
+
+bool forXhtmlOutput(const Settings& s) { return s.outputXhtml && !s.outputHtml; }
+
+void checkIntegrity(Document& doc, const Settings&) {
+    if (!checkTreeIntegrity(doc)) fatalStop("\nPanic - tree has lost its integrity\n");
+}
+
+// The diagnostics stage names the document type the input declared.
+void keepInputPublicId(Document& doc, const Settings&) {
+    Node* doctype = findDoctype(doc);
+    if (doctype == nullptr) return;
+    for (AttrValue* attr = doctype->attributes; attr != nullptr; attr = attr->next) {
+        if (attr->name != nullptr && std::strcmp(attr->name, "PUBLIC") == 0) {
+            replaceString(doc.inputPublicId, attr->value);
+            return;
+        }
+    }
+}
+
+// HTML output of a page that turned out to be XHTML loses the XHTML document type.
+void dropXhtmlDoctype(Document& doc, const Settings&) {
+    if (doc.scanner == nullptr || !doc.scanner->xhtmlSeen) return;
+    if (Node* doctype = findDoctype(doc)) discardNode(doc, doctype);
+}
+
+// clang-format off
+constexpr TreePass kRepairPasses[] = {
+    // name                    turned on by                                                       run
+    {"drop nested emphasis",   always,                                                            nullptr},  // dropNestedEmphasis
+    {"implicit list to indent", always,                                                           nullptr},  // implicitListToIndent
+    {"blockquote as div",      always,                                                            nullptr},  // indentBlockquoteAsDiv
+    {"logical emphasis",       [](Document&, const Settings& s) { return s.logicalEmphasis; },    nullptr},  // useLogicalEmphasis
+    {"word 2000",              [](Document&, const Settings& s) { return s.word2000; },           nullptr},  // isWordGenerated, then the Word 2000 clean-up
+    {"presentation",           [](Document&, const Settings& s) { return s.clean || s.dropFontTags; },
+                               [](Document& d, const Settings&) { cleanPresentation(d); }},
+    {"meta charset",           [](Document&, const Settings& s) {
+                                   return s.outputEncoding != std::uint64_t(CharEncoding::Raw) &&
+                                          s.outputEncoding != std::uint64_t(CharEncoding::Iso2022); },
+                                                                                                  nullptr},  // fixMetaCharset
+    {"integrity",              always,                                                            checkIntegrity},
+    {"input public id",        always,                                                            keepInputPublicId},
+    {"html drops xhtml doctype", [](Document&, const Settings& s) { return s.rootHasChildren && s.outputHtml; },
+                               dropXhtmlDoctype},
+    {"xhtml doctype",          [](Document&, const Settings& s) { return s.rootHasChildren && forXhtmlOutput(s); },
+                               [](Document& d, const Settings&) { fixDoctypeForXhtml(d); }},
+    {"html doctype",           [](Document&, const Settings& s) { return s.rootHasChildren && !forXhtmlOutput(s); },
+                               [](Document& d, const Settings&) { fixDoctypeForHtml(d); }},
+    {"name and id",            [](Document&, const Settings& s) { return s.rootHasChildren; },     nullptr},  // fixNameAndId
+    {"html namespace",         [](Document&, const Settings& s) { return s.rootHasChildren; },
+                               [](Document& d, const Settings& s) { fixHtmlNamespace(d, forXhtmlOutput(s)); }},
+    {"language attributes",    [](Document&, const Settings& s) { return s.rootHasChildren; },     nullptr},  // fixLanguageAttributes, form by forXhtmlOutput
+    {"generator meta",         [](Document&, const Settings& s) { return s.rootHasChildren && s.vorlMark; },
+                               [](Document& d, const Settings&) { addGeneratorMeta(d); }},
+    {"xml declaration",        [](Document&, const Settings& s) { return s.outputXml && s.addXmlDecl; },
+                               [](Document& d, const Settings&) { ensureXmlDeclaration(d); }},
+};
+
+constexpr TreePass kSavePasses[] = {
+    {"cdata to text",          [](Document&, const Settings& s) { return s.escapeCdata; },        nullptr},  // cdataToText
+    {"remove comments",        [](Document&, const Settings& s) { return s.hideComments; },       nullptr},  // removeComments
+    {"remove fonts",           [](Document&, const Settings& s) { return s.clean; },              nullptr},  // removeFontElements
+    {"wbr to space",           [](Document&, const Settings& s) { return s.clean; },              nullptr},  // replaceWbrBySpace
+    {"plain punctuation",      [](Document&, const Settings& s) { return s.bare || (s.clean && s.asciiChars); },
+                                                                                                  nullptr},  // plainPunctuation
+    {"nbsp to space",          [](Document&, const Settings& s) { return s.bare; },               nullptr},  // nbspToSpace over the whole tree
+    {"nbsp to space in pre",   [](Document&, const Settings& s) { return !s.bare; },              nullptr},  // nbspToSpaceInPre
+};
+// clang-format on
+
+template <std::size_t N>
+void runPasses(Document& doc, const Settings& settings, const TreePass (&passes)[N]) {
+    for (const TreePass& pass : passes)
+        if (pass.run != nullptr && pass.enabled(doc, settings)) pass.run(doc, settings);
+}
+
+}  // namespace
+
+PassSettings readPassSettings(const Document& doc) {
+    Settings s;
+    s.clean = getOptionBool(doc, OptionId::Clean);
+    s.dropFontTags = getOptionBool(doc, OptionId::DropFontTags);
+    s.logicalEmphasis = getOptionBool(doc, OptionId::LogicalEmphasis);
+    s.word2000 = getOptionBool(doc, OptionId::Word2000);
+    s.outputEncoding = optionInt(doc, OptionId::OutputEncoding);
+    s.outputHtml = getOptionBool(doc, OptionId::OutputHtml);
+    s.outputXhtml = getOptionBool(doc, OptionId::OutputXhtml);
+    s.outputXml = getOptionBool(doc, OptionId::OutputXml);
+    s.addXmlDecl = getOptionBool(doc, OptionId::AddXmlDecl);
+    s.vorlMark = getOptionBool(doc, OptionId::VorlMark);
+    s.escapeCdata = getOptionBool(doc, OptionId::EscapeCdata);
+    s.hideComments = getOptionBool(doc, OptionId::HideComments);
+    s.bare = getOptionBool(doc, OptionId::Bare);
+    s.asciiChars = getOptionBool(doc, OptionId::AsciiChars);
+    s.rootHasChildren = doc.root.firstChild != nullptr;
+    return s;
+}
+
+void runRepairPasses(Document& doc) { runPasses(doc, readPassSettings(doc), kRepairPasses); }
+
+void runSavePasses(Document& doc, const PassSettings& settings) { runPasses(doc, settings, kSavePasses); }
+
+}  // namespace vorl
