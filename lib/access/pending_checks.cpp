@@ -15,11 +15,4 @@ void checkMetadata(Document&, AccessState&, const Node&) {}
 void checkLanguage(Document&, AccessState&, const Node&) {}
 void checkStyleSheetLink(Document&, AccessState&, const Node&) {}
 
-void checkHeading(Document&, AccessState&, const Node&) {}
-void checkParagraphHeading(Document&, AccessState&, const Node&) {}
-void checkListUsage(Document&, AccessState&, const Node&) {}
-void checkAsciiArt(Document&, AccessState&, const Node&) {}
-void checkBlink(Document&, AccessState&, const Node&) {}
-void checkDeprecated(Document&, AccessState&, const Node&) {}
-
 }  // namespace vorl
