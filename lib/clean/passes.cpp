@@ -2,8 +2,14 @@
 
 #include <cstring>
 
+#include "lib/clean/emphasis.h"
+#include "lib/clean/ids.h"
+#include "lib/clean/indent.h"
+#include "lib/clean/language.h"
+#include "lib/clean/meta_charset.h"
 #include "lib/clean/presentation.h"
 #include "lib/clean/repairs.h"
+#include "lib/clean/word2000.h"
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
@@ -47,17 +53,22 @@ void dropXhtmlDoctype(Document& doc, const Settings&) {
 // clang-format off
 constexpr TreePass kRepairPasses[] = {
     // name                    turned on by                                                       run
-    {"drop nested emphasis",   always,                                                            nullptr},  // dropNestedEmphasis
-    {"implicit list to indent", always,                                                           nullptr},  // implicitListToIndent
-    {"blockquote as div",      always,                                                            nullptr},  // indentBlockquoteAsDiv
-    {"logical emphasis",       [](Document&, const Settings& s) { return s.logicalEmphasis; },    nullptr},  // useLogicalEmphasis
-    {"word 2000",              [](Document&, const Settings& s) { return s.word2000; },           nullptr},  // isWordGenerated, then the Word 2000 clean-up
+    {"drop nested emphasis",   always,
+                               [](Document& d, const Settings&) { dropNestedEmphasis(d, d.root.firstChild); }},
+    {"implicit list to indent", always,
+                               [](Document& d, const Settings&) { implicitListToIndent(d, d.root.firstChild); }},
+    {"blockquote as div",      always,
+                               [](Document& d, const Settings&) { indentBlockquoteAsDiv(d, d.root.firstChild); }},
+    {"logical emphasis",       [](Document&, const Settings& s) { return s.logicalEmphasis; },
+                               [](Document& d, const Settings&) { useLogicalEmphasis(d, d.root.firstChild); }},
+    {"word 2000",              [](Document&, const Settings& s) { return s.word2000; },
+                               [](Document& d, const Settings&) { cleanWord2000(d); }},
     {"presentation",           [](Document&, const Settings& s) { return s.clean || s.dropFontTags; },
                                [](Document& d, const Settings&) { cleanPresentation(d); }},
     {"meta charset",           [](Document&, const Settings& s) {
                                    return s.outputEncoding != std::uint64_t(CharEncoding::Raw) &&
                                           s.outputEncoding != std::uint64_t(CharEncoding::Iso2022); },
-                                                                                                  nullptr},  // fixMetaCharset
+                               [](Document& d, const Settings&) { fixMetaCharset(d, findHead(d)); }},
     {"integrity",              always,                                                            checkIntegrity},
     {"input public id",        always,                                                            keepInputPublicId},
     {"html drops xhtml doctype", [](Document&, const Settings& s) { return s.rootHasChildren && s.outputHtml; },
@@ -66,10 +77,13 @@ constexpr TreePass kRepairPasses[] = {
                                [](Document& d, const Settings&) { fixDoctypeForXhtml(d); }},
     {"html doctype",           [](Document&, const Settings& s) { return s.rootHasChildren && !forXhtmlOutput(s); },
                                [](Document& d, const Settings&) { fixDoctypeForHtml(d); }},
-    {"name and id",            [](Document&, const Settings& s) { return s.rootHasChildren; },     nullptr},  // fixNameAndId
+    {"name and id",            [](Document&, const Settings& s) { return s.rootHasChildren; },
+                               [](Document& d, const Settings&) { fixNameAndId(d, d.root.firstChild); }},
     {"html namespace",         [](Document&, const Settings& s) { return s.rootHasChildren; },
                                [](Document& d, const Settings& s) { fixHtmlNamespace(d, forXhtmlOutput(s)); }},
-    {"language attributes",    [](Document&, const Settings& s) { return s.rootHasChildren; },     nullptr},  // fixLanguageAttributes, form by forXhtmlOutput
+    {"language attributes",    [](Document&, const Settings& s) { return s.rootHasChildren; },
+                               [](Document& d, const Settings& s) {
+                                   fixLanguageAttributes(d, d.root.firstChild, forXhtmlOutput(s), true); }},
     {"generator meta",         [](Document&, const Settings& s) { return s.rootHasChildren && s.vorlMark; },
                                [](Document& d, const Settings&) { addGeneratorMeta(d); }},
     {"xml declaration",        [](Document&, const Settings& s) { return s.outputXml && s.addXmlDecl; },

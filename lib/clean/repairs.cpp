@@ -4,6 +4,7 @@
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/scan/node.h"
+#include "lib/scan/scanner.h"
 
 namespace vorl {
 
@@ -19,6 +20,15 @@ void fixHtmlNamespace(Document& doc, bool add) {
         compareStringsIgnoreCase(xmlns->value, kXhtmlNamespace) == 0)
         return;
     setAttribute(doc, html, "xmlns", kXhtmlNamespace);
+}
+
+bool definedInChosenVersion(const Document& doc, const Node* element, AttrId id) {
+    if (doc.scanner == nullptr) return false;
+    // The versions of an attribute that the element does not carry yet: asked of a
+    // stand-in with that attribute's dictionary entry.
+    AttrValue probe;
+    probe.def = attributeById(id);
+    return (attributeVersionsOn(&probe, element) & doc.scanner->chosenVersion) != 0;
 }
 
 }  // namespace vorl
