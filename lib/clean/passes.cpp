@@ -9,6 +9,7 @@
 #include "lib/clean/meta_charset.h"
 #include "lib/clean/presentation.h"
 #include "lib/clean/repairs.h"
+#include "lib/clean/save_passes.h"
 #include "lib/clean/word2000.h"
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
@@ -91,14 +92,21 @@ constexpr TreePass kRepairPasses[] = {
 };
 
 constexpr TreePass kSavePasses[] = {
-    {"cdata to text",          [](Document&, const Settings& s) { return s.escapeCdata; },        nullptr},  // cdataToText
-    {"remove comments",        [](Document&, const Settings& s) { return s.hideComments; },       nullptr},  // removeComments
-    {"remove fonts",           [](Document&, const Settings& s) { return s.clean; },              nullptr},  // removeFontElements
-    {"wbr to space",           [](Document&, const Settings& s) { return s.clean; },              nullptr},  // replaceWbrBySpace
+    {"cdata to text",          [](Document&, const Settings& s) { return s.escapeCdata; },
+                               [](Document& d, const Settings&) { cdataToText(d, d.root.firstChild); }},
+    {"remove comments",        [](Document&, const Settings& s) { return s.hideComments; },
+                               [](Document& d, const Settings&) { removeComments(d, d.root.firstChild); }},
+    {"remove fonts",           [](Document&, const Settings& s) { return s.clean; },
+                               [](Document& d, const Settings&) { removeFontElements(d, d.root.firstChild); }},
+    {"wbr to space",           [](Document&, const Settings& s) { return s.clean; },
+                               [](Document& d, const Settings&) { replaceWbrBySpace(d, d.root.firstChild); }},
     {"plain punctuation",      [](Document&, const Settings& s) { return s.bare || (s.clean && s.asciiChars); },
-                                                                                                  nullptr},  // plainPunctuation
-    {"nbsp to space",          [](Document&, const Settings& s) { return s.bare; },               nullptr},  // nbspToSpace over the whole tree
-    {"nbsp to space in pre",   [](Document&, const Settings& s) { return !s.bare; },              nullptr},  // nbspToSpaceInPre
+                               [](Document& d, const Settings&) { plainPunctuation(d, d.root.firstChild); }},
+    {"nbsp to space",          [](Document&, const Settings& s) { return s.bare; },
+                               [](Document& d, const Settings&) {
+                                   if (d.scanner != nullptr) nbspToSpace(*d.scanner, d.root.firstChild); }},
+    {"nbsp to space in pre",   [](Document&, const Settings& s) { return !s.bare; },
+                               [](Document& d, const Settings&) { nbspToSpaceInPre(d, d.root.firstChild); }},
 };
 // clang-format on
 
