@@ -9,8 +9,6 @@ void checkStyleAttributes(Document&, AccessState&) {}
 void checkDoctype(Document&, AccessState&) {}
 bool usesStyleSheets(Document&) { return true; }
 
-void checkColorContrast(Document&, AccessState&, const Node&) {}
-
 void checkMetadata(Document&, AccessState&, const Node&) {}
 void checkLanguage(Document&, AccessState&, const Node&) {}
 void checkStyleSheetLink(Document&, AccessState&, const Node&) {}
