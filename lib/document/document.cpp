@@ -286,6 +286,9 @@ int repairTree(Document& doc) {
 }
 
 int diagnoseDocument(Document& doc) {
+    if (getOptionBool(doc, OptionId::Markup) &&
+        (doc.errorCount == 0 || getOptionBool(doc, OptionId::ForceOutput)))
+        reportUncarriedScriptChars(doc);
     if (!getOptionBool(doc, OptionId::Quiet)) {
         reportDoctypeInfo(doc);
         printErrorSummary(doc);

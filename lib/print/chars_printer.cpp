@@ -121,7 +121,12 @@ void printCharWith(Document& doc, CharRules& rules, Char c, PrintMode mode) {
         line.wrapPoint = line.length;
     }
     if ((mode & (ModeComment | ModeCdata)) != 0) {
-        appendToLine(doc, line, c);
+        // Copied content is never cut either: cut to its low byte, a closing curly quote
+        // would become a control character.
+        if (!rules.carries(c))
+            addNumericReference(doc, c);
+        else
+            appendToLine(doc, line, c);
         return;
     }
     if (addMarkupEscape(doc, rules, c)) return;

@@ -14,6 +14,7 @@
 #include "lib/print/line_buffer.h"
 #include "lib/print/markup_printer.h"
 #include "lib/print/print_support.h"
+#include "lib/report/report.h"
 #include "lib/scan/node.h"
 
 namespace vorl {
@@ -252,6 +253,43 @@ void printElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* nod
 }
 
 }  // namespace
+
+namespace {
+
+bool holdsUncarriedChar(const Document& doc, const CharRules& rules, const Node* element) {
+    for (const Node* child = element->firstChild; child != nullptr; child = child->next) {
+        if (!textNode(child)) continue;
+        const TextSpan text = nodeText(doc, child);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data);
+        for (std::uint32_t at = 0; at < text.length; ++at) {
+            if (bytes[at] < 0x80) continue;
+            Char c = 0;
+            at += static_cast<std::uint32_t>(decodeUtf8FromString(bytes + at, c));
+            if (!rules.carries(c)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void reportUncarriedScriptChars(Document& doc) {
+    // Pure XML output escapes script content like any other text.
+    if (option(doc, OptionId::OutputXml) && !option(doc, OptionId::OutputXhtml)) return;
+    const CharRules rules(doc);
+    const Node* node = doc.root.firstChild;
+    while (node != nullptr) {
+        const bool copied = hasTagId(node, TagId::Script) || hasTagId(node, TagId::Style);
+        if (copied && holdsUncarriedChar(doc, rules, node))
+            reportTagWarning(doc, node, nullptr, MessageCode::ScriptCharsReferenced);
+        if (!copied && node->firstChild != nullptr) {
+            node = node->firstChild;
+            continue;
+        }
+        while (node != nullptr && node->next == nullptr) node = node->parent;
+        if (node != nullptr) node = node->next;
+    }
+}
 
 bool wantsIndentedContent(const Document& doc, const Node* node) {
     const std::uint64_t indentOption = indentMode(doc);

@@ -33,6 +33,12 @@ void printMarkedSection(Document& doc, std::uint32_t indent, const Node* node);
 // A script or style element with its content, always at indentation 0.
 void printScriptStyle(Document& doc, PrintMode mode, Node* node);
 
+// Reports each script and style element whose content holds a character that the output
+// encoding cannot carry: the printer writes such characters as numeric references, so the
+// script that comes out is not the one that went in. Runs before the summary, since the
+// printing comes after it.
+void reportUncarriedScriptChars(Document& doc);
+
 // Whether the element's content goes on lines of its own, indented one step deeper.
 bool wantsIndentedContent(const Document& doc, const Node* node);
 

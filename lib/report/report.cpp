@@ -325,6 +325,7 @@ constexpr TagMessageShape kTagShapes[] = {
     {ReplacingElement,      Place::Either,    Arg::ElementDesc, Arg::NodeDesc},
     {ReplacingUnexpected,   Place::Either,    Arg::ElementDesc, Arg::NodeDesc},
     {CoerceToEndTagInline,  Place::Either,    Arg::NodeName,    Arg::NodeName},
+    {ScriptCharsReferenced, Place::AtElement, Arg::ElementDesc, Arg::None},
 };
 // clang-format on
 

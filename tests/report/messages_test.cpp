@@ -18,7 +18,7 @@ TEST(Catalogue, EveryMarkupCodeHasARowExceptTheRetiredOnes) {
         const bool retired = code == 43 || code == 67 || code == 81;
         EXPECT_EQ(messageFormat(static_cast<MessageCode>(code)) == nullptr, retired) << "code " << code;
     }
-    for (int code : {0, -1, 87, 1000, 5000})
+    for (int code : {0, -1, 999, 1000, 5000})
         EXPECT_EQ(messageFormat(static_cast<MessageCode>(code)), nullptr) << "code " << code;
 }
 
