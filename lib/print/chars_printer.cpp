@@ -3,6 +3,7 @@
 // points at spaces and at punctuation.
 
 #include <array>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -43,10 +44,33 @@ void addNumericReference(Document& doc, Char c) {
     appendAscii(doc, doc.printState, at, static_cast<std::uint32_t>(end - at));
 }
 
+// XML defines only its own five entity names; the HTML ones need a document type that
+// declares them, and only the XHTML ones do. Without one, an XML reader rejects "&nbsp;".
+bool doctypeDefinesNames(Document& doc) {
+    if (!printFlag(doc, OptionId::OutputXml) && !printFlag(doc, OptionId::OutputXhtml)) return true;
+    const Node* doctype = findDoctype(doc);
+    if (doctype == nullptr) return false;
+    for (const AttrValue* attr = doctype->attributes; attr != nullptr; attr = attr->next) {
+        if (attr->name != nullptr && attr->value != nullptr && std::strcmp(attr->name, "PUBLIC") == 0)
+            return std::strncmp(attr->value, "-//W3C//DTD XHTML", 17) == 0;
+    }
+    return false;
+}
+
+// Whether a reference may be written by name (names are not asked away and are defined).
+bool mayUseNames(Document& doc, CharRules& rules) {
+    if (rules.numericEntities) return false;
+    if (!rules.namesKnown) {
+        rules.namesDefined = doctypeDefinesNames(doc);
+        rules.namesKnown = true;
+    }
+    return rules.namesDefined;
+}
+
 // A named reference when the document's version knows a name for the character (and
-// numeric entities are not asked for), else a numeric one.
+// names may be written), else a numeric one.
 void addReference(Document& doc, CharRules& rules, Char c) {
-    if (!rules.numericEntities) {
+    if (mayUseNames(doc, rules)) {
         if (!rules.versionKnown) {
             rules.version = bestVersion(doc);
             rules.versionKnown = true;
@@ -62,8 +86,8 @@ void addReference(Document& doc, CharRules& rules, Char c) {
     addNumericReference(doc, c);
 }
 
-void appendNoBreakSpace(Document& doc, const CharRules& rules) {
-    if (rules.numericEntities || rules.inputXml)
+void appendNoBreakSpace(Document& doc, CharRules& rules) {
+    if (rules.inputXml || !mayUseNames(doc, rules))
         appendLiteral(doc, doc.printState, "&#160;");
     else
         appendLiteral(doc, doc.printState, "&nbsp;");
@@ -71,7 +95,7 @@ void appendNoBreakSpace(Document& doc, const CharRules& rules) {
 
 // The escapes of the markup characters; false when the character goes on to the
 // encoding rules unchanged.
-bool addMarkupEscape(Document& doc, const CharRules& rules, Char c) {
+bool addMarkupEscape(Document& doc, CharRules& rules, Char c) {
     switch (c) {
         case '<': appendLiteral(doc, doc.printState, "&lt;"); return true;
         case '>': appendLiteral(doc, doc.printState, "&gt;"); return true;

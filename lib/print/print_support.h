@@ -65,6 +65,10 @@ struct CharRules {
     // The document's version, for names of references; found on first use.
     bool versionKnown = false;
     VersionMask version = 0;
+    // Whether entity names beyond the five of XML may be written (not in XHTML or XML
+    // output without a document type that defines them); found on first use.
+    bool namesKnown = false;
+    bool namesDefined = true;
 
     explicit CharRules(const Document& doc)
         : encoding(static_cast<CharEncoding>(printOption(doc, OptionId::OutputEncoding))),
