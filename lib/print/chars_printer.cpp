@@ -154,6 +154,12 @@ void printCharWith(Document& doc, CharRules& rules, Char c, PrintMode mode) {
         return;
     }
     if (addMarkupEscape(doc, rules, c)) return;
+    // A carriage return in the tree came from a reference (the input turns its own into
+    // line ends); written as it is, the next reading would make it a line end too.
+    if (c == kCarriageReturn) {
+        addNumericReference(doc, c);
+        return;
+    }
 
     switch (rules.encoding) {
         case CharEncoding::Utf8:
