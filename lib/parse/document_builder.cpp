@@ -234,7 +234,8 @@ void trimEdgeSpaces(Document& doc, Node* element) {
     // The cheap tests first: the ancestor walk is only worth it when there is text to
     // trim and the document has preformatted content at all.
     if (!isTextNode(first) && !isTextNode(last)) return;
-    if (is(element, TagId::Pre)) return;
+    // A text area's content is form data, kept as typed.
+    if (is(element, TagId::Pre) || is(element, TagId::Textarea)) return;
     if (doc.scanner->preformattedSeen && inPreformattedAncestor(element)) return;
     if (isTextNode(first)) trimFirstTextSpace(doc, element, first);
     if (isTextNode(last)) trimLastTextSpace(doc, element, last);

@@ -153,9 +153,9 @@ bool trailingSpaceMayGo(const Document& doc, const Node* text) {
 // Strips what may go from the text; true when the text is left empty.
 bool stripTextEdges(Document& doc, Node* text, bool preformatted) {
     const Node* parent = text->parent;
-    const bool keepsSpace =
-        preformatted ||
-        (parent != nullptr && (parent->kind == NodeKind::Doctype || builtBy(parent, BuilderId::RawText)));
+    const bool keepsSpace = preformatted || (parent != nullptr && (parent->kind == NodeKind::Doctype ||
+                                                                   builtBy(parent, BuilderId::RawText) ||
+                                                                   hasTag(parent, TagId::Textarea)));
     if (!keepsSpace) {
         const bool leading = leadingSpaceMayGo(text);
         const bool trailing = trailingSpaceMayGo(doc, text);

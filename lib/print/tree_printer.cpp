@@ -154,6 +154,24 @@ void printPreformatted(Document& doc, PrintMode mode, std::uint32_t indent, Node
     if (indentMode(doc) == No && node->next != nullptr) flushLine(doc, indent);
 }
 
+// A text area's content is form data: printed byte for byte between its tags, with no
+// line end added before, inside or after it and no line broken within it, in every
+// layout. A line feed that opens the content gets one in front of it, since readers drop
+// a line feed right after the start tag.
+void printTextarea(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
+    const std::uint64_t saved = suspendWrapping(doc);
+    printTag(doc, mode | ModePreformatted, indent, node);
+    const Node* first = node->firstChild;
+    if (textNode(first)) {
+        const TextSpan text = nodeText(doc, first);
+        if (text.length > 0 && text.data[0] == '\n') flushLine(doc, 0);
+    }
+    for (Node* child = node->firstChild; child != nullptr; child = child->next)
+        printTree(doc, mode | ModePreformatted | ModeNoWrap, 0, child);
+    printEndTag(doc, node);
+    restoreWrapping(doc, saved);
+}
+
 void printInlineElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
     if (option(doc, OptionId::Clean) && hasTagId(node, TagId::Nobr)) {
         // The tags go; the no-break mode keeps the content on one line by turning its
@@ -241,7 +259,9 @@ void printElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* nod
         // whatever follows.)
         node->kind = NodeKind::StartTag;
     }
-    if ((node->tag != nullptr && node->tag->builder == BuilderId::Pre) || hasTagId(node, TagId::Textarea)) {
+    if (hasTagId(node, TagId::Textarea)) {
+        printTextarea(doc, mode, indent, node);
+    } else if (node->tag != nullptr && node->tag->builder == BuilderId::Pre) {
         printPreformatted(doc, mode, indent, node);
     } else if (hasTagId(node, TagId::Script) || hasTagId(node, TagId::Style)) {
         printScriptStyle(doc, mode | ModePreformatted | ModeNoWrap | ModeCdata, node);

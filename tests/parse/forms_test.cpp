@@ -55,7 +55,7 @@ const BuildCase kControlCases[] = {
      {"2:1 Warning: missing </select>"}},
     {"a text area keeps its inner white space as typed",
      "<p>x<textarea name=\"t\" rows=\"2\" cols=\"9\">  a\n  <b>b  </textarea><b>y</b></p>",
-     lines({"<p>", "  \"x\"", "  <textarea name=\"t\" rows=\"2\" cols=\"9\">", "    \" a\\n  \"", "    \"b \"", "  <b>",
+     lines({"<p>", "  \"x\"", "  <textarea name=\"t\" rows=\"2\" cols=\"9\">", "    \"  a\\n  \"", "    \"b  \"", "  <b>",
             "    \"y\""}),
      {"3:3 Warning: discarding unexpected <b>"}},
     {"a block ends a text area",

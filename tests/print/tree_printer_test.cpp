@@ -288,7 +288,8 @@ const TreeCase kTreeCases[] = {
      "<p>before</p>\n<pre>\nline one\n  line &lt;two&gt;\n</pre>\n"},
     {"pre under indentation is printed at column 0", {{OptionId::Indent, Yes}}, true, preInDiv,
      "<div>\n  <pre>\nx\n</pre>\n</div>\n"},
-    {"textarea content is preformatted", {}, true, textareaInForm, "<form>\n<textarea>\na  b\n</textarea></form>\n\n"},
+    // Form data: no line end is added before, inside or after it.
+    {"textarea content is kept byte for byte", {}, true, textareaInForm, "<form><textarea>a  b</textarea></form>\n\n"},
     {"script in head keeps its lines, unescaped and unindented", {{OptionId::Indent, Yes}}, false, scriptInHead,
      "<html>\n"
      "  <head>\n"
