@@ -44,26 +44,30 @@ void addNumericReference(Document& doc, Char c) {
     appendAscii(doc, doc.printState, at, static_cast<std::uint32_t>(end - at));
 }
 
-// XML defines only its own five entity names; the HTML ones need a document type that
-// declares them, and only the XHTML ones do. Without one, an XML reader rejects "&nbsp;".
-bool doctypeDefinesNames(Document& doc) {
-    if (!printFlag(doc, OptionId::OutputXml) && !printFlag(doc, OptionId::OutputXhtml)) return true;
+const char* publicIdentifier(Document& doc) {
     const Node* doctype = findDoctype(doc);
-    if (doctype == nullptr) return false;
-    for (const AttrValue* attr = doctype->attributes; attr != nullptr; attr = attr->next) {
-        if (attr->name != nullptr && attr->value != nullptr && std::strcmp(attr->name, "PUBLIC") == 0)
-            return std::strncmp(attr->value, "-//W3C//DTD XHTML", 17) == 0;
-    }
-    return false;
+    if (doctype == nullptr) return nullptr;
+    for (const AttrValue* attr = doctype->attributes; attr != nullptr; attr = attr->next)
+        if (attr->name != nullptr && std::strcmp(attr->name, "PUBLIC") == 0) return attr->value;
+    return nullptr;
+}
+
+// Which entity names the output's document type defines. XML defines only its own five;
+// the HTML ones need a document type that declares them, and in XHTML or XML output only
+// the XHTML ones do: without one, an XML reader rejects "&nbsp;". HTML 3.2 lacks "quot".
+void learnNames(Document& doc, CharRules& rules) {
+    const char* id = publicIdentifier(doc);
+    if (printFlag(doc, OptionId::OutputXml) || printFlag(doc, OptionId::OutputXhtml))
+        rules.namesDefined = id != nullptr && std::strncmp(id, "-//W3C//DTD XHTML", 17) == 0;
+    else
+        rules.quotDefined = id == nullptr || std::strncmp(id, "-//W3C//DTD HTML 3.2", 20) != 0;
+    rules.namesKnown = true;
 }
 
 // Whether a reference may be written by name (names are not asked away and are defined).
 bool mayUseNames(Document& doc, CharRules& rules) {
     if (rules.numericEntities) return false;
-    if (!rules.namesKnown) {
-        rules.namesDefined = doctypeDefinesNames(doc);
-        rules.namesKnown = true;
-    }
+    if (!rules.namesKnown) learnNames(doc, rules);
     return rules.namesDefined;
 }
 
@@ -103,10 +107,12 @@ bool addMarkupEscape(Document& doc, CharRules& rules, Char c) {
             if (!rules.quoteAmpersand) return false;
             appendLiteral(doc, doc.printState, "&amp;");
             return true;
-        case '"':
+        case '"': {
             if (!rules.quoteMarks) return false;
-            appendLiteral(doc, doc.printState, "&quot;");
+            const char* reference = doubleQuoteReference(doc, rules);
+            appendAscii(doc, doc.printState, reference, static_cast<std::uint32_t>(std::strlen(reference)));
             return true;
+        }
         case '\'':
             if (!rules.quoteMarks) return false;
             appendLiteral(doc, doc.printState, "&#39;");
@@ -129,6 +135,11 @@ void setPunctuationWrapPoint(LineBuffer& line, int wrapClass) {
 }
 
 }  // namespace
+
+const char* doubleQuoteReference(Document& doc, CharRules& rules) {
+    if (!rules.namesKnown) learnNames(doc, rules);
+    return rules.quotDefined ? "&quot;" : "&#34;";
+}
 
 void printCharWith(Document& doc, CharRules& rules, Char c, PrintMode mode) {
     LineBuffer& line = doc.printState;

@@ -69,6 +69,8 @@ struct CharRules {
     // output without a document type that defines them); found on first use.
     bool namesKnown = false;
     bool namesDefined = true;
+    // HTML 3.2 declares no "quot": its output writes the double quote by number.
+    bool quotDefined = true;
 
     explicit CharRules(const Document& doc)
         : encoding(static_cast<CharEncoding>(printOption(doc, OptionId::OutputEncoding))),
@@ -84,6 +86,9 @@ struct CharRules {
     // Whether the output can carry the character as it is.
     bool carries(Char c) const { return encodingCarries(encoding, c) && !(foreignHighChars && c > 127); }
 };
+
+// "&quot;", or "&#34;" where the document type lacks the name.
+const char* doubleQuoteReference(Document& doc, CharRules& rules);
 
 // printChar with the rules of the run it belongs to.
 void printCharWith(Document& doc, CharRules& rules, Char c, PrintMode mode);

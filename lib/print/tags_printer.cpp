@@ -159,6 +159,8 @@ void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int 
         bool wrapPointInLiteral = false;
 
         CharRules rules(doc);
+        const char* quot = doubleQuoteReference(doc, rules);
+        const auto quotLength = static_cast<std::uint32_t>(std::strlen(quot));
         const auto* at = reinterpret_cast<const unsigned char*>(value);
         while (*at != 0) {
             const Char first = *at;
@@ -184,12 +186,12 @@ void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int 
             if (c == q) {
                 // The value's own quote character must never close it early.
                 if (q == kDoubleQuote)
-                    appendLiteral(doc, line, "&quot;");
+                    appendAscii(doc, line, quot, quotLength);
                 else
                     appendLiteral(doc, line, "&#39;");
             } else if (c == kDoubleQuote) {
                 if (quoteMarks)
-                    appendLiteral(doc, line, "&quot;");
+                    appendAscii(doc, line, quot, quotLength);
                 else
                     appendToLine(doc, line, c);
                 if (q == kSingleQuote && tracksLiterals) stringStart = toggleStringStart(doc);
