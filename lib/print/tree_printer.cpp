@@ -110,6 +110,25 @@ ScriptDelimiters scriptDelimiters(const Node* node) {
     return {};
 }
 
+// Content inside a CDATA section that the printer opened: a "]]>" in it would end the
+// section early, so the section is closed between its brackets and opened again
+// ("]]]]><![CDATA[>").
+void printCdataContent(Document& doc, PrintMode mode, const Node* text) {
+    const std::string_view run = nodeText(doc, text).view();
+    std::size_t from = 0;
+    for (std::size_t at = run.find("]]>"); at != std::string_view::npos; at = run.find("]]>", at + 1)) {
+        Node piece = *text;
+        piece.textStart = text->textStart + static_cast<std::uint32_t>(from);
+        piece.textEnd = text->textStart + static_cast<std::uint32_t>(at + 2);
+        printText(doc, mode, 0, &piece);
+        addAscii(doc, "]]><![CDATA[");
+        from = at + 2;
+    }
+    Node rest = *text;
+    rest.textStart = text->textStart + static_cast<std::uint32_t>(from);
+    printText(doc, mode, 0, &rest);
+}
+
 void printCdataMarker(Document& doc, const ScriptDelimiters& delimiters, const char* marker) {
     const std::uint64_t saved = suspendWrapping(doc);
     addAscii(doc, delimiters.before);
@@ -514,8 +533,12 @@ void printScriptStyle(Document& doc, PrintMode mode, Node* node) {
         flushLineIfPending(doc, 0);
     }
 
-    for (Node* child = node->firstChild; child != nullptr; child = child->next)
-        printTree(doc, mode, 0, child);
+    for (Node* child = node->firstChild; child != nullptr; child = child->next) {
+        if (markContent && textNode(child))
+            printCdataContent(doc, mode, child);
+        else
+            printTree(doc, mode, 0, child);
+    }
     const Node* last = node->lastChild;
     if (last == nullptr || !textNode(last) || !endsWithLineFeed(nodeText(doc, last).view()))
         flushLineIfPending(doc, 0);
