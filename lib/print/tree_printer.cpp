@@ -499,7 +499,11 @@ void printPhpBlock(Document& doc, std::uint32_t indent, const Node* node) {
 }
 
 void printMarkedSection(Document& doc, std::uint32_t indent, const Node* node) {
-    printDelimitedBlock(doc, indent, node, "<![", "]>", option(doc, OptionId::WrapSections));
+    // XML has no such sections (Word's "<![if !supportLists]>"): XHTML and XML output
+    // write one as the comment that Word itself uses for the same thing.
+    const bool asComment = option(doc, OptionId::OutputXml) || option(doc, OptionId::OutputXhtml);
+    printDelimitedBlock(doc, indent, node, asComment ? "<!--[" : "<![", asComment ? "]-->" : "]>",
+                        option(doc, OptionId::WrapSections));
 }
 
 void printCdataSection(Document& doc, std::uint32_t indent, const Node* node) {
