@@ -1,5 +1,7 @@
 #include "cli/driver.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +13,11 @@
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
+#include "lib/io/bytes.h"
 #include "lib/io/output_stream.h"
+#include "lib/io/std_streams.h"
+#include "lib/io/target_file.h"
+#include "lib/report/report.h"
 #include "lib/report/summary.h"
 #include "lib/scan/char_class.h"
 
@@ -71,11 +77,12 @@ class Driver {
     void setIndentAuto();
     void processDocument(const char* path);
     void runPipeline(const char* path);
+    std::FILE* messageStream() const;
+    int finishRun(int status);
 
     int argc_;
     char** argv_;
     Document* doc_ = nullptr;
-    std::FILE* messageStream_ = stderr;
     std::string lastErrorFile_;
     bool haveLastErrorFile_ = false;
     unsigned long long totalErrors_ = 0;
@@ -106,15 +113,23 @@ void Driver::message(const char* format, ...) {
     flushHeldOutput();
     std::va_list args;
     va_start(args, format);
-    std::vfprintf(messageStream_, format, args);
+    std::FILE* stream = messageStream();
+    std::vfprintf(stream, format, args);
     va_end(args);
-    std::fflush(messageStream_);
+    std::fflush(stream);
+}
+
+// The driver's messages go where the diagnostics go: standard error, or the error file
+// while one is being written.
+std::FILE* Driver::messageStream() const {
+    std::FILE* file = doc_->diagnosticOutput != nullptr ? fileOfSink(doc_->diagnosticOutput->sink) : nullptr;
+    return file != nullptr ? file : stderr;
 }
 
 void Driver::installErrorFile(const char* name) {
     lastErrorFile_ = name;
     haveLastErrorFile_ = true;
-    if (std::FILE* file = openErrorFile(*doc_, name)) messageStream_ = file;
+    openErrorFile(*doc_, name);
 }
 
 void Driver::recheckErrorFile() {
@@ -171,7 +186,6 @@ bool Driver::applyWord(const WordRow& row, const char* value, int& consumed) {
             break;
         case Word::Version:
             std::printf("HTML Vorl for %s released on %s\n", "Windows", releaseText());
-            std::fflush(stdout);
             endNow_ = true;
             break;
         case Word::Config:
@@ -289,8 +303,26 @@ void Driver::runPipeline(const char* path) {
             writeStandardOutput(doc);
         }
     }
+    // An error file that failed to take this document's diagnostics fails the document.
+    finishErrorFile(doc, false);
     totalErrors_ += doc.errorCount;
     totalWarnings_ += doc.warningCount;
+}
+
+// The error file takes its name's place and standard output is flushed: a run whose
+// output did not all arrive fails, whatever else went well.
+int Driver::finishRun(int status) {
+    if (!finishErrorFile(*doc_, true)) status = 2;
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int error = errno != 0 ? errno : EIO;
+        std::clearerr(stdout);
+        reportFileFailure(*doc_, "Can't write to standard output: %s", failureReason(error));
+        flushHeldOutput();
+        status = 2;
+    }
+    releaseDocument(doc_);
+    return status;
 }
 
 int Driver::run() {
@@ -306,8 +338,7 @@ int Driver::run() {
             int consumed = handleOption(index);
             if (consumed < 0) {
                 // Listings and the version line end the run: no advice, no further documents.
-                releaseDocument(doc_);
-                return 0;
+                return finishRun(0);
             }
             index += consumed;
             continue;
@@ -325,14 +356,16 @@ int Driver::run() {
     const bool quiet = getOptionBool(*doc_, OptionId::Quiet);
     if (totalErrors_ + totalWarnings_ > 0 && !quiet) printAdvice(*doc_);
     if (!quiet) printGeneralInfo(*doc_);
-    int status = totalErrors_ > 0 ? 2 : (totalWarnings_ > 0 ? 1 : 0);
-    releaseDocument(doc_);
-    return status;
+    return finishRun(totalErrors_ > 0 ? 2 : (totalWarnings_ > 0 ? 1 : 0));
 }
 
 }  // namespace
 
 int runDriver(int argc, char** argv) {
+    openClosedStandardStreams();
+    // Past a file size limit a write fails like one on a full disk, instead of the signal
+    // ending the program with a temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The builders and tree passes recurse once per nesting level, so the whole run goes on
     // one thread with a deep stack, which holds any depth a document can reach. One thread
     // for all documents, not one each: a new thread may start on another core, and the

@@ -17,6 +17,8 @@
 #include "lib/io/input_stream.h"
 #include "lib/io/output_block.h"
 #include "lib/io/output_stream.h"
+#include "lib/io/std_streams.h"
+#include "lib/io/target_file.h"
 #include "lib/parse/parser.h"
 #include "lib/parse/xml_builder.h"
 #include "lib/print/line_buffer.h"
@@ -58,79 +60,74 @@ void panicIfTreeBroken(const Document& doc) {
     if (!checkTreeIntegrity(doc)) fatalStop("\nPanic - tree has lost its integrity\n");
 }
 
-// Where the bytes of a file written back or to an output file really go: a link is
-// followed so that the link itself survives the replacement.
-std::string resolveTarget(const char* path) {
-    char resolved[PATH_MAX];
-    struct stat st;
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, resolved) != nullptr) return resolved;
-    return path;
+// --- Files of the run ----------------------------------------------------------------
+
+void noteFileOfRun(Document& doc, const struct stat& st, bool input) {
+    for (const FileOfRun& seen : doc.filesOfRun)
+        if (seen.device == st.st_dev && seen.inode == st.st_ino && seen.input == input) return;
+    doc.filesOfRun.push_back(FileOfRun{st.st_dev, st.st_ino, input});
 }
 
-// Writes the document into a temporary file beside the target and renames it over the
-// target only once everything is written, so an interrupted or failed run never leaves
-// the user's file half-written. Targets that are not regular files (a terminal, a pipe,
-// /dev/null) are written directly.
-struct SafeOutputFile {
-    std::string target;
-    std::string temporary;
-    std::FILE* file = nullptr;
-    bool direct = false;
-    mode_t mode = 0666;
-    bool keepMode = false;
+bool isFileOfRun(const Document& doc, const struct stat& st, bool inputsOnly) {
+    for (const FileOfRun& seen : doc.filesOfRun)
+        if (seen.device == st.st_dev && seen.inode == st.st_ino && (seen.input || !inputsOnly)) return true;
+    return false;
+}
 
-    bool open(const char* path) {
-        target = resolveTarget(path);
-        struct stat st;
-        bool exists = ::stat(target.c_str(), &st) == 0;
-        if (exists && !S_ISREG(st.st_mode)) {
-            if (S_ISDIR(st.st_mode)) return false;
-            direct = true;
-            file = std::fopen(target.c_str(), "wb");
-            return file != nullptr;
-        }
-        if (exists) {
-            mode = st.st_mode & 07777;
-            keepMode = true;
-        }
-        temporary = target + ".vorl-XXXXXX";
-        std::vector<char> name(temporary.begin(), temporary.end());
-        name.push_back('\0');
-        int fd = mkstemp(name.data());
-        if (fd < 0) {
-            // No room for a temporary beside the target (a read-only folder holding a
-            // writable file): fall back to writing the target itself.
-            direct = true;
-            file = std::fopen(target.c_str(), "wb");
-            return file != nullptr;
-        }
-        temporary.assign(name.data());
-        if (keepMode) {
-            fchmod(fd, mode);
-        } else {
-            mode_t mask = umask(0);
-            umask(mask);
-            fchmod(fd, 0666 & ~mask);
-        }
-        file = fdopen(fd, "wb");
-        if (file == nullptr) {
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        return true;
-    }
+bool pathIsFileOfRun(const Document& doc, const char* path, bool inputsOnly) {
+    struct stat st;
+    return ::stat(path, &st) == 0 && isFileOfRun(doc, st, inputsOnly);
+}
 
-    // Closes the file; returns false (and leaves the target untouched) if anything failed.
-    bool commit(std::FILE* stillOpen) {
-        bool ok = true;
-        if (stillOpen != nullptr) ok = std::fclose(stillOpen) == 0;
-        if (direct) return ok;
-        if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
-        if (!ok) ::unlink(temporary.c_str());
-        return ok;
+// --- Reporting what went wrong with a file ----------------------------------------------
+
+void reportTargetFailure(Document& doc, const TargetFile& target) {
+    const char* path = target.path.c_str();
+    const char* reason = failureReason(target.error);
+    switch (target.failure) {
+        case TargetFailure::None:
+        case TargetFailure::CantOpen: reportFileFailure(doc, "Can't open \"%s\"\n", path); return;
+        case TargetFailure::NoTemporary:
+            reportFileFailure(doc, "Can't write \"%s\": no temporary file can be made in its folder: %s",
+                              path, reason);
+            return;
+        case TargetFailure::CantWrite: reportFileFailure(doc, "Can't write \"%s\": %s", path, reason); return;
+        case TargetFailure::CantReplace:
+            reportFileFailure(doc, "Can't replace \"%s\": %s", path, reason);
+            return;
     }
-};
+}
+
+// The file behind a stream failed to take a byte: the new file is abandoned, whatever
+// else went well.
+void abandonAfterWriteError(TargetFile& target, int error) {
+    abandonTargetFile(target);
+    target.failure = TargetFailure::CantWrite;
+    target.error = error;
+}
+
+// The diagnostics a refused error file holds go to standard error instead, so that they
+// are not lost with it.
+void copyToStandardError(TargetFile& target) {
+    if (target.file == nullptr || std::fflush(target.file) != 0) return;
+    int fd = fileno(target.file);
+    char block[16 * 1024];
+    for (off_t at = 0;;) {
+        ssize_t got = pread(fd, block, sizeof block, at);
+        if (got <= 0) break;
+        std::fwrite(block, 1, static_cast<std::size_t>(got), stderr);
+        at += got;
+    }
+    std::fflush(stderr);
+}
+
+Document* gFatalStopDocument = nullptr;
+
+// A fatal stop still leaves the diagnostics so far in the error file.
+void closeErrorFileAtFatalStop() {
+    flushHeldOutput();
+    if (gFatalStopDocument != nullptr) finishErrorFile(*gFatalStopDocument, true);
+}
 
 }  // namespace
 
@@ -148,6 +145,8 @@ Document* createDocument() {
 
 void releaseDocument(Document* doc) {
     if (doc == nullptr) return;
+    finishErrorFile(*doc, true);
+    if (gFatalStopDocument == doc) gFatalStopDocument = nullptr;
     releaseOutputStream(doc->diagnosticOutput);
     doc->diagnosticOutput = nullptr;
     if (doc->scanner != nullptr) releaseScanner(*doc);
@@ -165,16 +164,63 @@ void releaseDocument(Document* doc) {
 const char* releaseText() { return "14 February 2006 (dovaraz4)"; }
 
 std::FILE* openErrorFile(Document& doc, const char* path) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        reportFileOpenError(doc, path, ReportLevel::Error);
+    auto* target = new TargetFile;
+    if (!openTargetFile(*target, path, false)) {
+        reportTargetFailure(doc, *target);
+        delete target;
         return nullptr;
     }
+    if (target->existed && isFileOfRun(doc, target->original, false)) {
+        abandonTargetFile(*target);
+        delete target;
+        reportFileFailure(doc, "Can't write diagnostics to \"%s\": it is an input or output of this run",
+                          path);
+        return nullptr;
+    }
+    // The previous error file is complete now and takes its name's place.
     if (doc.diagnosticOutput != nullptr) flushOutputStream(*doc.diagnosticOutput);
+    finishErrorFile(doc, true);
     releaseOutputStream(doc.diagnosticOutput);
     doc.diagnosticOutput =
-        newFileOutputStream(file, optionEncoding(doc, OptionId::OutputEncoding), optionNewline(doc));
-    return file;
+        newFileOutputStream(target->file, optionEncoding(doc, OptionId::OutputEncoding), optionNewline(doc));
+    doc.diagnosticOutput->keepFileOpen = true;  // closed where a failure can still be caught
+    doc.errorFile = target;
+    if (gFatalStopDocument == nullptr) {
+        gFatalStopDocument = &doc;
+        addFatalStopHook(closeErrorFileAtFatalStop);
+    }
+    return target->file;
+}
+
+bool finishErrorFile(Document& doc, bool close) {
+    TargetFile* target = doc.errorFile;
+    if (target == nullptr) return true;
+    OutputStream* stream = doc.diagnosticOutput;
+    flushOutputStream(*stream);
+    int error = outputStreamError(*stream);
+    if (error == 0 && !close) return true;
+
+    doc.errorFile = nullptr;
+    releaseOutputStream(stream);
+    doc.diagnosticOutput = standardErrorStream();
+    bool ok = true;
+    if (error != 0) {
+        abandonAfterWriteError(*target, error);
+        reportTargetFailure(doc, *target);
+        ok = false;
+    } else if (pathIsFileOfRun(doc, target->target.c_str(), false)) {
+        // Written since it was chosen (-f X -o X): the file keeps what the run wrote there.
+        copyToStandardError(*target);
+        abandonTargetFile(*target);
+        reportFileFailure(doc, "Can't write diagnostics to \"%s\": it is an input or output of this run",
+                          target->path.c_str());
+        ok = false;
+    } else if (!commitTargetFile(*target, nullptr)) {
+        reportTargetFailure(doc, *target);
+        ok = false;
+    }
+    delete target;
+    return ok;
 }
 
 int currentStatus(const Document& doc) {
@@ -261,21 +307,40 @@ int parseDocumentFile(Document& doc, const char* path) {
         reportFileOpenError(doc, path, ReportLevel::Error);
         return kStatusCantOpen;
     }
+    if (statOk) noteFileOfRun(doc, st, true);
     if (getOptionBool(doc, OptionId::KeepTime) && statOk) {
         doc.savedFileTimes.access = st.st_atim;
         doc.savedFileTimes.modification = st.st_mtim;
     }
     InputStream* input = newFileInputStream(doc, file, optionEncoding(doc, OptionId::InputEncoding));
     int status = parseInputStream(doc, *input);
+    // A read that failed halfway leaves a tree of part of the document, which must not be
+    // written anywhere, least of all over the document itself.
+    errno = 0;
+    const bool readFailed = std::ferror(file) != 0;
+    const int readError = errno != 0 ? errno : EIO;
     releaseInputStreamAndSource(input, true);
+    if (readFailed) {
+        reportFileFailure(doc, "Can't read \"%s\": %s", path, failureReason(readError));
+        return kStatusCantOpen;
+    }
     return status;
 }
 
 int parseStandardInput(Document& doc) {
     clearCounters(doc);
+    if (standardStreamWasClosed(0)) {
+        reportFileFailure(doc, "Can't read standard input: %s", failureReason(EBADF));
+        return kStatusCantOpen;
+    }
     InputStream* input = newFileInputStream(doc, stdin, optionEncoding(doc, OptionId::InputEncoding));
     int status = parseInputStream(doc, *input);
     releaseInputStreamAndSource(input, false);
+    if (std::ferror(stdin)) {
+        std::clearerr(stdin);
+        reportFileFailure(doc, "Can't read standard input: %s", failureReason(EIO));
+        return kStatusCantOpen;
+    }
     return status;
 }
 
@@ -334,9 +399,11 @@ int writeDocumentFile(Document& doc, const char* path) {
         !getOptionBool(doc, OptionId::ForceOutput))
         return currentStatus(doc);
 
-    SafeOutputFile target;
-    if (!target.open(path)) {
-        reportFileOpenError(doc, path, ReportLevel::Error);
+    // A file this run has read has been read to its end; only a regular file can take new
+    // bytes then (a pipe would wait for a reader for ever).
+    TargetFile target;
+    if (!openTargetFile(target, path, pathIsFileOfRun(doc, path, true))) {
+        reportTargetFailure(doc, target);
         return kStatusCantOpen;
     }
     OutputStream* output =
@@ -344,22 +411,28 @@ int writeDocumentFile(Document& doc, const char* path) {
     output->keepFileOpen = true;  // the file is closed below, where a failed write can still be caught
     int status = writeOutputStream(doc, *output);
     flushOutputStream(*output);
+    const int error = outputStreamError(*output);
     releaseOutputStream(output);
-    if (!target.commit(target.file)) {
-        reportFileOpenError(doc, path, ReportLevel::Error);
-        return kStatusCantOpen;
-    }
 
     const FileTimes none{};
-    if (std::memcmp(&doc.savedFileTimes, &none, sizeof none) != 0) {
-        const struct timespec times[2] = {doc.savedFileTimes.access, doc.savedFileTimes.modification};
-        utimensat(AT_FDCWD, target.target.c_str(), times, 0);
-        doc.savedFileTimes = FileTimes{};
+    const bool keepTimes = std::memcmp(&doc.savedFileTimes, &none, sizeof none) != 0;
+    const std::timespec times[2] = {doc.savedFileTimes.access, doc.savedFileTimes.modification};
+    doc.savedFileTimes = FileTimes{};
+    if (error != 0) abandonAfterWriteError(target, error);
+    if (error != 0 || !commitTargetFile(target, keepTimes ? times : nullptr)) {
+        reportTargetFailure(doc, target);
+        return currentStatus(doc);
     }
+    struct stat st;
+    if (::stat(target.target.c_str(), &st) == 0) noteFileOfRun(doc, st, false);
     return status;
 }
 
 int writeStandardOutput(Document& doc) {
+    if (standardStreamWasClosed(1)) {
+        reportFileFailure(doc, "Can't write to standard output: %s", failureReason(EBADF));
+        return currentStatus(doc);
+    }
     OutputStream* output =
         newFileOutputStream(stdout, optionEncoding(doc, OptionId::OutputEncoding), optionNewline(doc));
     // Standard output serves every document of the run, so releasing this stream must not close it.
@@ -369,8 +442,14 @@ int writeStandardOutput(Document& doc) {
     std::fflush(stderr);
     int status = writeOutputStream(doc, *output);
     flushOutputStream(*output);
-    std::fflush(stdout);
+    int error = outputStreamError(*output);
     releaseOutputStream(output);
+    if (error != 0) {
+        // Reported once here, not again when the run ends.
+        std::clearerr(stdout);
+        reportFileFailure(doc, "Can't write to standard output: %s", failureReason(error));
+        return currentStatus(doc);
+    }
     return status;
 }
 

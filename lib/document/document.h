@@ -2,9 +2,12 @@
 // repair, diagnostics, save) that the driver runs over it for every input.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "lib/access/access_state.h"
 #include "lib/dict/attributes.h"
@@ -20,6 +23,7 @@ class OutputBlock;
 struct Scanner;
 struct InputStream;
 struct OutputStream;
+struct TargetFile;
 
 // Status values of stages and entry points.
 inline constexpr int kStatusClean = 0;
@@ -31,6 +35,13 @@ inline constexpr int kStatusInvalidArgument = -22;
 struct FileTimes {
     std::timespec access{};
     std::timespec modification{};
+};
+
+// A file read or written in this run, by device and inode.
+struct FileOfRun {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool input = false;
 };
 
 struct Document {
@@ -63,12 +74,23 @@ struct Document {
     bool inputStartedWithBom = false;
     FileTimes savedFileTimes;
     char* inputPublicId = nullptr;
+    // The error file while diagnostics go to it: a temporary file that takes the named
+    // file's place when it is closed, so that a failed or stopped run leaves the old one.
+    TargetFile* errorFile = nullptr;
+    // Every file read or written so far: the error file must be none of them, and a file
+    // that was read is written back only when it is a regular file.
+    std::vector<FileOfRun> filesOfRun;
 };
 
 Document* createDocument();
 void releaseDocument(Document* doc);
 const char* releaseText();
 std::FILE* openErrorFile(Document& doc, const char* path);
+// Ends the error file, if there is one, and sends diagnostics to standard error again.
+// With `close` the file takes its name's place; without it only a failed write ends it
+// (the failure is then reported on standard error). False when the diagnostics did not
+// reach the file.
+bool finishErrorFile(Document& doc, bool close);
 
 inline unsigned errorCount(const Document& doc) { return doc.errorCount; }
 inline unsigned warningCount(const Document& doc) { return doc.warningCount; }

@@ -15,16 +15,26 @@ inline int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 }  // namespace
 
 namespace {
-void (*gFatalStopHook)() = nullptr;
+constexpr int kFatalStopHookCount = 4;
+void (*gFatalStopHooks[kFatalStopHookCount])() = {};
 }  // namespace
 
-void setFatalStopHook(void (*hook)()) { gFatalStopHook = hook; }
+void addFatalStopHook(void (*hook)()) {
+    for (auto& slot : gFatalStopHooks) {
+        if (slot == nullptr) {
+            slot = hook;
+            return;
+        }
+    }
+}
 
 [[noreturn]] void fatalStop(const char* message) {
-    // The hook runs once: a fatal stop inside it must not come back here.
-    if (void (*hook)() = gFatalStopHook) {
-        gFatalStopHook = nullptr;
-        hook();
+    // Each hook runs once: a fatal stop inside one must not come back to it.
+    for (auto& slot : gFatalStopHooks) {
+        if (void (*hook)() = slot) {
+            slot = nullptr;
+            hook();
+        }
     }
     std::fprintf(stderr, "Fatal error: %s\n", message);
     std::fflush(stderr);

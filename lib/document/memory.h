@@ -17,9 +17,10 @@ void clearMemory(void* block, std::size_t size);
 
 // Writes "Fatal error: %s\n" to standard error and exits with status 2.
 [[noreturn]] void fatalStop(const char* message);
-// Called once by fatalStop before its message, so that output still held in buffers
-// (diagnostics) comes before it.
-void setFatalStopHook(void (*hook)());
+// Hooks that fatalStop calls once each, in the order they were added, before its message,
+// so that output still held in buffers (diagnostics) comes before it and files being
+// written are finished. At most four.
+void addFatalStopHook(void (*hook)());
 
 // Makes a failing `new` take the same fatal stop as `allocate`.
 void installOutOfMemoryHandler();

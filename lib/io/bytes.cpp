@@ -1,5 +1,6 @@
 #include "lib/io/bytes.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "lib/document/memory.h"
@@ -151,12 +152,26 @@ inline constexpr std::uint32_t kSinkBlockSize = 64 * 1024;
 
 struct FileSinkState {
     std::FILE* file = nullptr;
+    int error = 0;  // errno of the first failed write or flush; 0 while all went well
     std::uint32_t used = 0;
     unsigned char block[kSinkBlockSize];
 };
 
+FileSinkWriter gWriter = nullptr;
+
+// The first failure is kept: once a write has failed the file is incomplete, and the
+// bytes after it are dropped rather than written around a hole.
+void noteFailure(FileSinkState& s) {
+    if (s.error == 0) s.error = errno != 0 ? errno : EIO;
+}
+
 void writeOut(FileSinkState& s) {
-    if (s.used > 0 && s.file != nullptr) std::fwrite(s.block, 1, s.used, s.file);
+    if (s.used > 0 && s.file != nullptr && s.error == 0) {
+        errno = 0;
+        std::size_t written =
+            gWriter != nullptr ? gWriter(s.block, s.used, s.file) : std::fwrite(s.block, 1, s.used, s.file);
+        if (written != s.used) noteFailure(s);
+    }
     s.used = 0;
 }
 
@@ -207,8 +222,17 @@ void flushFileSink(ByteSink& sink) {
     if (sink.emitByte != fileEmitByte || sink.sinkState == nullptr) return;
     auto* s = static_cast<FileSinkState*>(sink.sinkState);
     writeOut(*s);
-    if (s->file != nullptr) std::fflush(s->file);
+    if (s->file == nullptr) return;
+    errno = 0;
+    if (std::fflush(s->file) != 0 || std::ferror(s->file)) noteFailure(*s);
 }
+
+int fileSinkError(const ByteSink& sink) {
+    if (sink.emitByte != fileEmitByte || sink.sinkState == nullptr) return 0;
+    return static_cast<const FileSinkState*>(sink.sinkState)->error;
+}
+
+void setFileSinkWriter(FileSinkWriter writer) { gWriter = writer; }
 
 void freeFileSink(ByteSink& sink) {
     if (sink.emitByte == fileEmitByte && sink.sinkState != nullptr) {

@@ -73,6 +73,15 @@ void emitBytes(ByteSink& sink, const unsigned char* bytes, std::size_t count);
 // flushes the file. The sink neither opens nor closes the file.
 ByteSink newFileSink(std::FILE* file);
 void flushFileSink(ByteSink& sink);
+// The errno of the first write or flush of a file sink that failed, or 0 (always 0 for
+// other sinks). After a failure the sink drops every further byte; the owner decides
+// what the failure means (a file that must not replace anything, a message).
+int fileSinkError(const ByteSink& sink);
+// Tests put a writer in place of fwrite for every file sink to make writes fail where
+// they choose (it returns the bytes written and sets errno on a shortfall); null
+// restores fwrite.
+using FileSinkWriter = std::size_t (*)(const void* bytes, std::size_t count, std::FILE* file);
+void setFileSinkWriter(FileSinkWriter writer);
 // Flushes, then frees the state (not the file); clears `sink`.
 void freeFileSink(ByteSink& sink);
 std::FILE* fileOfSink(const ByteSink& sink);  // null for a sink that is not a file sink

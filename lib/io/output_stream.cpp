@@ -132,11 +132,13 @@ OutputStream* standardErrorStream() {
 
 void flushOutputStream(OutputStream& stream) { flushFileSink(stream.sink); }
 
+int outputStreamError(const OutputStream& stream) { return fileSinkError(stream.sink); }
+
 void holdOutput(OutputStream& stream) {
     if (gHeld == &stream) return;
     static const bool hooked = [] {
         std::atexit(flushHeldOutput);
-        setFatalStopHook(flushHeldOutput);
+        addFatalStopHook(flushHeldOutput);
         return true;
     }();
     (void)hooked;

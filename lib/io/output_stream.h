@@ -35,6 +35,8 @@ void writeBom(OutputStream& stream);
 // Pushes buffered bytes to the file and flushes it, so output written through another
 // stream or by another writer appears in order.
 void flushOutputStream(OutputStream& stream);
+// The errno of the first write or flush of the stream's file that failed, or 0.
+int outputStreamError(const OutputStream& stream);
 
 // Diagnostics come by the thousand, and a flush of each line would cost a write to the
 // terminal each. A held stream keeps its bytes until it is flushed, another stream is

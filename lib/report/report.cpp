@@ -461,6 +461,16 @@ void reportFileOpenError(Document& doc, const char* path, ReportLevel level) {
     report(doc, level, "Can't open \"%s\"\n", textOrNull(path));
 }
 
+void reportFileFailure(Document& doc, const char* format, ...) {
+    ++doc.errorCount;
+    char message[kMessageSize];
+    std::va_list args;
+    va_start(args, format);
+    formatStringV(message, sizeof message, format, args);
+    va_end(args);
+    writeReportLine(doc, ReportLevel::Error, 0, 0, message);
+}
+
 void reportUnknownOptionName(Document& doc, const char* name) {
     report(doc, ReportLevel::Config, "unknown option: %s", textOrNull(name));
 }

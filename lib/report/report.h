@@ -48,6 +48,9 @@ void reportAtNode(Document& doc, ReportLevel level, const Node* node, const char
     __attribute__((format(printf, 4, 5)));
 void printInfoText(Document& doc, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void reportFileOpenError(Document& doc, const char* path, ReportLevel level);
+// A file that could not be read or written: an Error, counted, and shown whatever the
+// limits say, since nobody may take an unwritten file for a written one.
+void reportFileFailure(Document& doc, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void reportUnknownOptionName(Document& doc, const char* name);
 void reportBadOptionValue(Document& doc, const char* name);
 
