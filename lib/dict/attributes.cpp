@@ -382,13 +382,6 @@ AttrValue* findAttribute(const Node* element, AttrId id) {
     return nullptr;
 }
 
-AttrValue* findAttributeByName(const Node* element, const char* name) {
-    if (element == nullptr || name == nullptr) return nullptr;
-    for (AttrValue* a = element->attributes; a; a = a->next)
-        if (a->name != nullptr && std::strcmp(a->name, name) == 0) return a;
-    return nullptr;
-}
-
 AttrValue* addAttribute(Document&, Node* element, const char* name, const char* value) {
     AttrValue* attribute = newAttribute();
     attribute->quote = '"';

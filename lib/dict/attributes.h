@@ -81,7 +81,6 @@ bool takesAnchorName(const Node* element);
 
 // --- Finders and setters ---------------------------------------------------
 AttrValue* findAttribute(const Node* element, AttrId id);
-AttrValue* findAttributeByName(const Node* element, const char* name);
 // Appends a new double-quoted attribute with copies of name and value (value may be null).
 AttrValue* addAttribute(Document& doc, Node* element, const char* name, const char* value);
 // Replaces the value of the attribute of that name, or adds one.

@@ -55,8 +55,6 @@ constexpr const char* kButtonTypeValues[] = {"button", "submit", "reset"};
 constexpr const char* kBulletStyleValues[] = {"disc", "square", "circle"};
 constexpr const char* kNumberingStyleValues[] = {"1", "a", "i"};
 
-bool isTag(const Node* element, TagId id) { return element && element->tag && element->tag->id == id; }
-
 bool xhtmlSeen(const Document& doc) { return doc.scanner && doc.scanner->xhtmlSeen; }
 
 bool accessibilityChecking(const Document& doc) { return optionInt(doc, OptionId::AccessibilityCheck) > 0; }
@@ -311,7 +309,7 @@ void validateAlign(Document& doc, Node* element, AttrValue* attribute) {
     }
     applyLowerCaseRule(doc, element, attribute);
     // A caption's alignment is judged by its verifier, which knows the versions.
-    if (isTag(element, TagId::Caption)) return;
+    if (hasTagId(element, TagId::Caption)) return;
     if (valueIsAmong(kHorizontalAlignments, attribute)) return;
     if (equalIgnoringCase(attribute->value, "char") &&
         hasModel(element->tag, ContentModel::Cell | ContentModel::TablePart))
@@ -326,7 +324,7 @@ void validateLength(Document& doc, Node* element, AttrValue* attribute) {
     }
     // Column widths may be relative ("3*", "0*").
     if (compareStrings(attribute->name, "width") == 0 &&
-        (isTag(element, TagId::Col) || isTag(element, TagId::Colgroup)))
+        (hasTagId(element, TagId::Col) || hasTagId(element, TagId::Colgroup)))
         return;
     const char* p = attribute->value;
     bool valid = isDigit(static_cast<unsigned char>(*p));
@@ -342,10 +340,10 @@ void validateNumber(Document& doc, Node* element, AttrValue* attribute) {
         return;
     }
     // A frameset's rows are a list of lengths, not a number.
-    if (compareStrings(attribute->name, "rows") == 0 && isTag(element, TagId::Frameset)) return;
+    if (compareStrings(attribute->name, "rows") == 0 && hasTagId(element, TagId::Frameset)) return;
     const char* p = attribute->value;
     // Font sizes may be relative to the base font.
-    if (isTag(element, TagId::Font) && (*p == '+' || *p == '-')) ++p;
+    if (hasTagId(element, TagId::Font) && (*p == '+' || *p == '-')) ++p;
     for (; *p; ++p) {
         if (!isDigit(static_cast<unsigned char>(*p))) {
             reportProblem(doc, element, attribute, BadAttributeValue);

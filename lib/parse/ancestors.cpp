@@ -96,8 +96,6 @@ int tagBit(const TagDef* tag) {
     return isBuiltinId(id) ? id : sharedBit(tag);
 }
 
-bool hasTagId(const Node* node, TagId id) { return node->tag != nullptr && node->tag->id == id; }
-
 // Fills the node's bits from its parent's, which must be known (or absent).
 void deriveFacts(const Node* node) {
     ++derivations;

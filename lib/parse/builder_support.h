@@ -18,10 +18,6 @@ inline bool hasBits(const Node* node, ContentModel bits) {
     return node != nullptr && hasModel(node->tag, bits);
 }
 
-inline bool isTag(const Node* node, TagId id) {
-    return node != nullptr && node->tag != nullptr && node->tag->id == id;
-}
-
 // Built-in tags are compared by id; declared tags (all of id 0) by their dictionary row.
 inline bool sameTag(const TagDef* a, const TagDef* b) {
     if (a == nullptr || b == nullptr) return false;
@@ -34,8 +30,7 @@ inline bool isEndTag(const Node* node) { return node != nullptr && node->kind ==
 inline bool isElementToken(const Node* node) {
     return node != nullptr && (node->kind == NodeKind::StartTag || node->kind == NodeKind::EmptyElementTag);
 }
-inline bool isTextToken(const Node* node) { return node != nullptr && node->kind == NodeKind::Text; }
-inline bool isEmptyText(const Node* node) { return isTextToken(node) && node->textEnd <= node->textStart; }
+inline bool isEmptyText(const Node* node) { return isText(node) && node->textEnd <= node->textStart; }
 
 // The end tag of the element itself.
 inline bool isOwnEndTag(const Node* element, const Node* token) {

@@ -28,13 +28,6 @@ void trimUnlessPre(Document& doc, Node* element, TokenMode mode) {
     if (mode != TokenMode::Preformatted) trimEdgeSpaces(doc, element);
 }
 
-// The node's tag and name become those of another built-in tag.
-void retag(Node* node, TagId id) {
-    if (node->tag != tagById(id)) forgetAncestorFactsBelow(node);
-    node->tag = tagById(id);
-    replaceString(node->elementName, node->tag->name);
-}
-
 // Inline elements that may legitimately hold another element of their own kind, so a
 // repeated start tag is never taken for a mistyped end tag.
 bool nestsFreely(const TagDef* tag) {
@@ -69,7 +62,7 @@ void swapFontAndAnchor(Node* font) {
 // opened after it. An element that was never pushed (a nested copy of an element already
 // open) leaves the entry of the open one alone.
 void popOwnEntry(Document& doc, const Node* element, const Node* endTag) {
-    if (isTag(element, TagId::A) || isTopOfInlineStack(doc, element, element))
+    if (hasTagId(element, TagId::A) || isTopOfInlineStack(doc, element, element))
         closeInlineForEndTag(doc, endTag);
 }
 
@@ -97,16 +90,17 @@ void leaveBlockMissing(Document& doc, Node* element, const InlineContext& contex
 }
 
 bool narrowsForBlockText(const Node* element) {
-    return isTag(element, TagId::Body) || isTag(element, TagId::Map) || isTag(element, TagId::Blockquote) ||
-           isTag(element, TagId::Form) || isTag(element, TagId::Noscript);
+    return hasTagId(element, TagId::Body) || hasTagId(element, TagId::Map) ||
+           hasTagId(element, TagId::Blockquote) || hasTagId(element, TagId::Form) ||
+           hasTagId(element, TagId::Noscript);
 }
 
-bool isCell(const Node* node) { return isTag(node, TagId::Td) || isTag(node, TagId::Th); }
+bool isCell(const Node* node) { return hasTagId(node, TagId::Td) || hasTagId(node, TagId::Th); }
 
 // Content a preformatted element keeps: p (as a line break), inline elements other than
 // param, and declared tags.
 bool isPreContent(const Node* node) {
-    return isTag(node, TagId::P) || (hasBits(node, Inline) && !isTag(node, TagId::Param)) ||
+    return hasTagId(node, TagId::P) || (hasBits(node, Inline) && !hasTagId(node, TagId::Param)) ||
            hasBits(node, Declared);
 }
 
@@ -116,13 +110,13 @@ bool isPreContent(const Node* node) {
 
 void buildInline(Document& doc, Node* element, TokenMode mode) {
     if (hasBits(element, Empty)) return;
-    if ((hasBits(element, Block) || isTag(element, TagId::Dt)) && !hasBits(element, Mixed)) {
+    if ((hasBits(element, Block) || hasTagId(element, TagId::Dt)) && !hasBits(element, Mixed)) {
         reopenInlines(doc, nullptr);
     } else if (hasBits(element, Inline)) {
         rememberInline(doc, element);
     }
-    if (isTag(element, TagId::Nobr)) doc.layoutAdvice |= 4;
-    if (isTag(element, TagId::Font)) doc.layoutAdvice |= 8;
+    if (hasTagId(element, TagId::Nobr)) doc.layoutAdvice |= 4;
+    if (hasTagId(element, TagId::Font)) doc.layoutAdvice |= 8;
     if (mode != TokenMode::Preformatted) mode = TokenMode::Collapse;
 
     while (Node* node = getToken(doc, mode)) {
@@ -130,8 +124,8 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
             if (hasBits(element, Inline)) popOwnEntry(doc, element, node);
             freeNode(doc, node);
             trimEdgeSpaces(doc, element);
-            if (isTag(element, TagId::Font) && element->firstChild != nullptr &&
-                element->firstChild == element->lastChild && isTag(element->firstChild, TagId::A)) {
+            if (hasTagId(element, TagId::Font) && element->firstChild != nullptr &&
+                element->firstChild == element->lastChild && hasTagId(element->firstChild, TagId::A)) {
                 swapFontAndAnchor(element);
             }
             element->closed = true;
@@ -148,11 +142,11 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
             }
             if (node->attributes == nullptr || element->attributes == nullptr)
                 reportInlineWarning(doc, element, node, NestedEmphasis);
-        } else if (isStartTag(node) && isTag(node, TagId::Q) && isOnInlineStack(doc, node)) {
+        } else if (isStartTag(node) && hasTagId(node, TagId::Q) && isOnInlineStack(doc, node)) {
             reportInlineWarning(doc, element, node, NestedQuotation);
         }
 
-        if (isTextToken(node)) {
+        if (isText(node)) {
             if (isEmptyText(node))
                 freeNode(doc, node);
             else
@@ -164,7 +158,7 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
             discard(doc, element, node);
             continue;
         }
-        if (isTag(node, TagId::Html)) {
+        if (hasTagId(node, TagId::Html)) {
             if (isElementToken(node)) {
                 discard(doc, element, node);
                 continue;
@@ -173,36 +167,36 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
             trimUnlessPre(doc, element, mode);
             return;
         }
-        if (isStartTag(node) && isTag(node, TagId::P)) {
-            if (mode == TokenMode::Preformatted || isTag(element, TagId::Dt) ||
+        if (isStartTag(node) && hasTagId(node, TagId::P)) {
+            if (mode == TokenMode::Preformatted || hasTagId(element, TagId::Dt) ||
                 hasAncestor(element, TagId::Dt)) {
                 // A paragraph cannot start here; it only breaks the line.
-                retag(node, TagId::Br);
+                retag(node, tagById(TagId::Br));
                 trimEdgeSpaces(doc, element);
                 appendChild(element, node);
                 continue;
             }
-            if (isTag(element, TagId::Address)) {
+            if (hasTagId(element, TagId::Address)) {
                 narrowVersions(doc, kAllButStrict);
                 appendChild(element, node);
                 buildInline(doc, node, mode);
                 continue;
             }
         }
-        if (isTag(node, TagId::Param)) {
+        if (hasTagId(node, TagId::Param)) {
             discard(doc, element, node);
             continue;
         }
-        if (isEndTag(node) && isTag(node, TagId::Br)) node->kind = NodeKind::StartTag;
+        if (isEndTag(node) && hasTagId(node, TagId::Br)) node->kind = NodeKind::StartTag;
 
         if (isEndTag(node)) {
-            if (isTag(node, TagId::P) && !hasAncestor(element, TagId::P)) {
+            if (hasTagId(node, TagId::P) && !hasAncestor(element, TagId::P)) {
                 // A paragraph end without a paragraph: read as a line break, and a second
                 // one so that the break still separates like a paragraph end.
                 Node* second = inferElement(doc, TagId::Br);
                 reportReplaceWarning(doc, node, second, ReplacingElement);
                 node->previousTag = node->tag;
-                retag(node, TagId::Br);
+                retag(node, tagById(TagId::Br));
                 node->kind = NodeKind::StartTag;
                 node->implicit = true;
                 trimEdgeSpaces(doc, element);
@@ -210,9 +204,9 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
                 appendChild(element, second);
                 continue;
             }
-            if (hasBits(node, Inline) && !isTag(node, TagId::A) && !hasBits(node, ObjectLike) &&
+            if (hasBits(node, Inline) && !hasTagId(node, TagId::A) && !hasBits(node, ObjectLike) &&
                 hasBits(element, Inline)) {
-                if (!isTag(element, TagId::A) && !sameTag(node->tag, element->tag) &&
+                if (!hasTagId(element, TagId::A) && !sameTag(node->tag, element->tag) &&
                     isOnInlineStack(doc, element) && isOnInlineStack(doc, node) &&
                     swapMisnestedInlines(doc, element, node)) {
                     // The end tag closes an element opened before this one: this element ends
@@ -223,7 +217,7 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
                     trimUnlessPre(doc, element, mode);
                     return;
                 }
-                if (isTag(element, TagId::A)) {
+                if (hasTagId(element, TagId::A)) {
                     // A stray end tag inside an anchor is dropped; the anchor stays open.
                     discard(doc, element, node);
                     continue;
@@ -255,8 +249,8 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
             return;
         }
 
-        if (isTag(node, TagId::A) && !node->implicit &&
-            (isTag(element, TagId::A) || hasAncestor(element, TagId::A))) {
+        if (hasTagId(node, TagId::A) && !node->implicit &&
+            (hasTagId(element, TagId::A) || hasAncestor(element, TagId::A))) {
             if (isEndTag(node) || node->attributes != nullptr) {
                 ungetToken(doc);
                 warn(doc, element, node, MissingEndTagBefore);
@@ -271,14 +265,14 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
         }
 
         if (isHeading(element) &&
-            (isTag(node, TagId::Center) || isTag(node, TagId::Div) || isTag(node, TagId::Hr))) {
+            (hasTagId(node, TagId::Center) || hasTagId(node, TagId::Div) || hasTagId(node, TagId::Hr))) {
             if (!isElementToken(node)) {
                 discard(doc, element, node);
                 continue;
             }
             warn(doc, element, node, TagNotAllowedIn);
             const bool headingEmpty = element->firstChild == nullptr;
-            if (!isTag(node, TagId::Hr)) {
+            if (!hasTagId(node, TagId::Hr)) {
                 if (headingEmpty) {
                     wrapNode(node, element);
                     continue;
@@ -303,7 +297,7 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
             continue;
         }
 
-        if (isTag(element, TagId::Dt) && isTag(node, TagId::Hr)) {
+        if (hasTagId(element, TagId::Dt) && hasTagId(node, TagId::Hr)) {
             if (!isElementToken(node)) {
                 discard(doc, element, node);
                 continue;
@@ -343,7 +337,7 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
                 moveToHead(doc, element, node);
                 continue;
             }
-            if (isTag(element, TagId::A)) {
+            if (hasTagId(element, TagId::A)) {
                 if (!isHeading(node)) {
                     closeInlineForEndTag(doc, element);
                 } else if (element->firstChild == nullptr) {
@@ -364,7 +358,7 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
             continue;
         }
         if (node->implicit) warn(doc, element, node, InsertingTag);
-        if (isTag(node, TagId::Br)) trimEdgeSpaces(doc, element);
+        if (hasTagId(node, TagId::Br)) trimEdgeSpaces(doc, element);
         appendChild(element, node);
         buildElement(doc, node, mode);
     }
@@ -376,7 +370,7 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
 void buildBlock(Document& doc, Node* element, TokenMode) {
     if (hasBits(element, Empty)) return;
     Scanner& scanner = scannerOf(doc);
-    if (isTag(element, TagId::Form) && hasAncestor(element, TagId::Form))
+    if (hasTagId(element, TagId::Form) && hasAncestor(element, TagId::Form))
         warn(doc, element, nullptr, IllegalNesting);
     const InlineContext context{hasBits(element, ObjectLike), scanner.inlineStackBase};
     if (context.fresh) scanner.inlineStackBase = scanner.inlineStackSize;
@@ -394,13 +388,13 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
             trimEdgeSpaces(doc, element);
             return;
         }
-        if (isTag(node, TagId::Body) && hasAncestor(element, TagId::Head)) {
+        if (hasTagId(node, TagId::Body) && hasAncestor(element, TagId::Head)) {
             // An object in head meets the body.
             ungetToken(doc);
             leaveBlockMissing(doc, element, context);
             return;
         }
-        if (isTag(node, TagId::Html) || isTag(node, TagId::Head) || isTag(node, TagId::Body)) {
+        if (hasTagId(node, TagId::Html) || hasTagId(node, TagId::Head) || hasTagId(node, TagId::Body)) {
             if (isElementToken(node))
                 discard(doc, element, node);
             else
@@ -412,9 +406,9 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
                 discard(doc, element, node);
                 continue;
             }
-            if (isTag(node, TagId::Br)) {
+            if (hasTagId(node, TagId::Br)) {
                 node->kind = NodeKind::StartTag;
-            } else if (isTag(node, TagId::P)) {
+            } else if (hasTagId(node, TagId::P)) {
                 // A paragraph end without a paragraph stands for an empty paragraph.
                 node->kind = NodeKind::EmptyElementTag;
                 node->implicit = true;
@@ -428,7 +422,7 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
                 return;
             }
         }
-        if (isTextToken(node)) {
+        if (isText(node)) {
             if (checkInline) {
                 checkInline = false;
                 if (!mixed && reopenInlines(doc, node) > 0) continue;
@@ -443,15 +437,15 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
             discard(doc, element, node);
             continue;
         }
-        if (isTag(node, TagId::Param)) {
+        if (hasTagId(node, TagId::Param)) {
             if (hasBits(element, ParamHolder) && isElementToken(node))
                 appendChild(element, node);
             else
                 discard(doc, element, node);
             continue;
         }
-        if (isTag(node, TagId::Area)) {
-            if (isTag(element, TagId::Map) && isElementToken(node))
+        if (hasTagId(node, TagId::Area)) {
+            if (hasTagId(element, TagId::Map) && isElementToken(node))
                 appendChild(element, node);
             else
                 discard(doc, element, node);
@@ -461,12 +455,12 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
         if (hasBits(node, Inline)) {
             // insert below
         } else if (isEndTag(node)) {
-            if (isTag(node, TagId::Form)) doc.formAdvice = true;
+            if (hasTagId(node, TagId::Form)) doc.formAdvice = true;
             discard(doc, element, node);
             continue;
-        } else if (isTag(element, TagId::Li) &&
-                   (isTag(node, TagId::Frame) || isTag(node, TagId::Frameset) ||
-                    isTag(node, TagId::Optgroup) || isTag(node, TagId::Option))) {
+        } else if (hasTagId(element, TagId::Li) &&
+                   (hasTagId(node, TagId::Frame) || hasTagId(node, TagId::Frameset) ||
+                    hasTagId(node, TagId::Optgroup) || hasTagId(node, TagId::Option))) {
             discard(doc, element, node);
             continue;
         } else if (isCell(element)) {
@@ -506,11 +500,11 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
                 continue;
             }
             Node* parent = element->parent;
-            if (isTag(element, TagId::Form) && isTag(parent, TagId::Td) && parent->implicit) {
+            if (hasTagId(element, TagId::Form) && hasTagId(parent, TagId::Td) && parent->implicit) {
                 // The cell was inferred for this form: the cell tag met inside the form
                 // was meant for it.
-                if (isTag(node, TagId::Th)) retag(parent, TagId::Th);
-                if (isTag(node, TagId::Td) || isTag(node, TagId::Th)) {
+                if (hasTagId(node, TagId::Th)) retag(parent, tagById(TagId::Th));
+                if (hasTagId(node, TagId::Td) || hasTagId(node, TagId::Th)) {
                     discard(doc, element, node);
                     continue;
                 }
@@ -526,7 +520,7 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
                 node = inferElement(doc, TagId::Ul);
                 decorateInferredList(doc, node);
             } else if (hasBits(node, DefListItem)) {
-                if (isTag(parent, TagId::Dl)) {
+                if (hasTagId(parent, TagId::Dl)) {
                     leaveBlock(doc, element, context);
                     return;
                 }
@@ -560,7 +554,7 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
             if (scanner.insertCursor != kNoInsertCursor && scanner.pendingInline == nullptr)
                 scanner.insertCursor = kNoInsertCursor;
         }
-        if (isTag(node, TagId::Br)) trimEdgeSpaces(doc, element);
+        if (hasTagId(node, TagId::Br)) trimEdgeSpaces(doc, element);
         appendChild(element, node);
         if (node->implicit) warn(doc, element, node, InsertingTag);
         buildElement(doc, node, TokenMode::TrimLeading);
@@ -581,7 +575,7 @@ void buildPre(Document& doc, Node* element, TokenMode) {
             return;
         }
         if (isEndTag(node) && hasAncestorTag(element, node->tag)) {
-            if (isTag(node, TagId::Body) || isTag(node, TagId::Html)) {
+            if (hasTagId(node, TagId::Body) || hasTagId(node, TagId::Html)) {
                 discard(doc, element, node);
                 continue;
             }
@@ -591,7 +585,7 @@ void buildPre(Document& doc, Node* element, TokenMode) {
             trimEdgeSpaces(doc, element);
             return;
         }
-        if (isTextToken(node)) {
+        if (isText(node)) {
             appendChild(element, node);
             continue;
         }
@@ -601,14 +595,14 @@ void buildPre(Document& doc, Node* element, TokenMode) {
             continue;
         }
         if (isPreContent(node)) {
-            if (isStartTag(node) && isTag(node, TagId::P)) {
+            if (isStartTag(node) && hasTagId(node, TagId::P)) {
                 warn(doc, element, node, UsingBr);
                 trimEdgeSpaces(doc, element);
                 coerceElement(doc, node, TagId::Br, false, false);
                 freeAttributes(doc, node);
                 appendChild(element, node);
             } else if (isElementToken(node)) {
-                if (isTag(node, TagId::Br)) trimEdgeSpaces(doc, element);
+                if (hasTagId(node, TagId::Br)) trimEdgeSpaces(doc, element);
                 appendChild(element, node);
                 buildElement(doc, node, TokenMode::Preformatted);
             } else {

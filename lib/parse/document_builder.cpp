@@ -30,14 +30,12 @@ constexpr const char* kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
 constexpr const char* kInferredListStyle =
     "padding-left: 2ex; margin-left: 0ex; margin-top: 0ex; margin-bottom: 0ex";
 
-bool is(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
 bool has(const Node* node, ContentModel bits) { return node != nullptr && hasModel(node->tag, bits); }
 bool isStart(const Node* node) { return node->kind == NodeKind::StartTag; }
 bool isEnd(const Node* node) { return node->kind == NodeKind::EndTag; }
 bool isElementToken(const Node* node) {
     return node->kind == NodeKind::StartTag || node->kind == NodeKind::EmptyElementTag;
 }
-bool isTextNode(const Node* node) { return node != nullptr && node->kind == NodeKind::Text; }
 std::uint32_t textLength(const Node* node) {
     return node->textEnd > node->textStart ? node->textEnd - node->textStart : 0;
 }
@@ -49,21 +47,14 @@ void discard(Document& doc, const Node* element, Node* token) {
 
 Node* lastChildWithTag(const Node* parent, TagId id) {
     for (Node* child = parent->lastChild; child != nullptr; child = child->prev) {
-        if (is(child, id)) return child;
+        if (hasTagId(child, id)) return child;
     }
     return nullptr;
 }
 
 Node* firstChildWithTag(const Node* parent, TagId id) {
     for (Node* child = parent->firstChild; child != nullptr; child = child->next) {
-        if (is(child, id)) return child;
-    }
-    return nullptr;
-}
-
-const AttrValue* findAttribute(const Node* node, const char* name) {
-    for (const AttrValue* a = node->attributes; a != nullptr; a = a->next) {
-        if (a->name != nullptr && std::strcmp(a->name, name) == 0) return a;
+        if (hasTagId(child, id)) return child;
     }
     return nullptr;
 }
@@ -79,8 +70,8 @@ bool isWithin(const Node* node, const Node* ancestor) {
 // True when an object in head holds nothing but params and blank text, and may stay.
 bool holdsOnlyParams(Document& doc, const Node* object) {
     for (const Node* child = object->firstChild; child != nullptr; child = child->next) {
-        if (is(child, TagId::Param)) continue;
-        if (isTextNode(child)) {
+        if (hasTagId(child, TagId::Param)) continue;
+        if (isText(child)) {
             const TextSpan text = nodeText(doc, child);
             if (text.length == 0 || (text.length == 1 && text.data[0] == ' ')) continue;
         }
@@ -96,7 +87,7 @@ bool piTargetIs(const Node* pi, const char* target) {
 
 Node* htmlAncestor(Node* element) {
     for (Node* up = element; up != nullptr; up = up->parent) {
-        if (is(up, TagId::Html)) return up;
+        if (hasTagId(up, TagId::Html)) return up;
     }
     return nullptr;
 }
@@ -218,12 +209,10 @@ void coerceElement(Document& doc, Node* node, TagId id, bool obsolete, bool unex
         reportReplaceWarning(doc, node, named, ReplacingElement);
     }
     freeNode(doc, named);
-    if (node->tag != tag) forgetAncestorFactsBelow(node);
     node->previousTag = node->tag;
-    node->tag = tag;
+    retag(node, tag);
     node->kind = NodeKind::StartTag;
     node->implicit = true;
-    replaceString(node->elementName, tag->name);
     if (wantsPreformatted(tag) && doc.scanner != nullptr) doc.scanner->preformattedSeen = true;
 }
 
@@ -233,12 +222,12 @@ void trimEdgeSpaces(Document& doc, Node* element) {
     Node* last = element->lastChild;
     // The cheap tests first: the ancestor walk is only worth it when there is text to
     // trim and the document has preformatted content at all.
-    if (!isTextNode(first) && !isTextNode(last)) return;
+    if (!isText(first) && !isText(last)) return;
     // A text area's content is form data, kept as typed.
-    if (is(element, TagId::Pre) || is(element, TagId::Textarea)) return;
+    if (hasTagId(element, TagId::Pre) || hasTagId(element, TagId::Textarea)) return;
     if (doc.scanner->preformattedSeen && inPreformattedAncestor(element)) return;
-    if (isTextNode(first)) trimFirstTextSpace(doc, element, first);
-    if (isTextNode(last)) trimLastTextSpace(doc, element, last);
+    if (isText(first)) trimFirstTextSpace(doc, element, first);
+    if (isText(last)) trimLastTextSpace(doc, element, last);
 }
 
 void trimFirstTextSpace(Document& doc, Node* element, Node* text) {
@@ -249,7 +238,7 @@ void trimFirstTextSpace(Document& doc, Node* element, Node* text) {
     // (An element not yet linked has no place in front of it; the space just goes.)
     if (has(element, Inline) && !has(element, FormField) && element->parent != nullptr) {
         Node* before = element->prev;
-        if (isTextNode(before)) {
+        if (isText(before)) {
             if (textLength(before) == 0 || scanner.text[before->textEnd - 1] != ' ')
                 appendSpaceToText(scanner, before);
         } else {
@@ -283,7 +272,7 @@ void relocateHeadObjects(Document& doc, Node* html) {
     Node* child = head->firstChild;
     while (child != nullptr) {
         Node* next = child->next;
-        if (is(child, TagId::Object) && !holdsOnlyParams(doc, child)) {
+        if (hasTagId(child, TagId::Object) && !holdsOnlyParams(doc, child)) {
             removeNode(child);
             insertFirstChild(body, child);
         }
@@ -320,8 +309,8 @@ void buildDocumentTree(Document& doc) {
             appendChild(root, token);
             continue;
         }
-        if (isStart(token) && is(token, TagId::Html)) {
-            const AttrValue* xmlns = findAttribute(token, "xmlns");
+        if (isStart(token) && hasTagId(token, TagId::Html)) {
+            const AttrValue* xmlns = findAttributeByName(token, "xmlns");
             if (xmlns != nullptr && xmlns->value != nullptr &&
                 compareStringsIgnoreCase(xmlns->value, kXhtmlNamespace) == 0) {
                 doc.scanner->xhtmlSeen = true;
@@ -378,9 +367,9 @@ void buildHtml(Document& doc, Node* html, TokenMode mode) {
         token = getToken(doc, TokenMode::TrimLeading);
         if (token == nullptr) {
             head = inferElement(doc, TagId::Head);
-        } else if (is(token, TagId::Head)) {
+        } else if (hasTagId(token, TagId::Head)) {
             head = token;
-        } else if (is(token, TagId::Html) && (isStart(token) || isEnd(token))) {
+        } else if (hasTagId(token, TagId::Html) && (isStart(token) || isEnd(token))) {
             discard(doc, html, token);
         } else if (!placeMiscNode(doc, html, token)) {
             ungetToken(doc);
@@ -393,7 +382,7 @@ void buildHtml(Document& doc, Node* html, TokenMode mode) {
     Node* frameset = nullptr;
     Node* noframes = nullptr;
     while ((token = getToken(doc, TokenMode::TrimLeading)) != nullptr) {
-        if (is(token, TagId::Html)) {
+        if (hasTagId(token, TagId::Html)) {
             if (!isStart(token) && frameset == nullptr)
                 reportTagWarning(doc, html, token, DiscardingUnexpected);
             freeNode(doc, token);
@@ -401,7 +390,7 @@ void buildHtml(Document& doc, Node* html, TokenMode mode) {
         }
         if (placeMiscNode(doc, html, token)) continue;
 
-        if (is(token, TagId::Body)) {
+        if (hasTagId(token, TagId::Body)) {
             if (!isStart(token)) {
                 discard(doc, html, token);
                 continue;
@@ -425,7 +414,7 @@ void buildHtml(Document& doc, Node* html, TokenMode mode) {
             continue;
         }
 
-        if (is(token, TagId::Frameset)) {
+        if (hasTagId(token, TagId::Frameset)) {
             if (!isStart(token)) {
                 discard(doc, html, token);
                 continue;
@@ -438,7 +427,7 @@ void buildHtml(Document& doc, Node* html, TokenMode mode) {
             continue;
         }
 
-        if (is(token, TagId::Noframes)) {
+        if (hasTagId(token, TagId::Noframes)) {
             if (!isStart(token)) {
                 discard(doc, html, token);
                 continue;
@@ -465,7 +454,7 @@ void buildHtml(Document& doc, Node* html, TokenMode mode) {
             relocateToHead(doc, html, token);
             continue;
         }
-        if (isElementToken(token) && is(token, TagId::Frame) && frameset != nullptr) {
+        if (isElementToken(token) && hasTagId(token, TagId::Frame) && frameset != nullptr) {
             discard(doc, html, token);
             continue;
         }
@@ -502,12 +491,12 @@ void buildHead(Document& doc, Node* head, TokenMode) {
     unsigned bases = 0;
     Node* token;
     while ((token = getToken(doc, TokenMode::TrimLeading)) != nullptr) {
-        if (is(token, TagId::Head) && isEnd(token)) {
+        if (hasTagId(token, TagId::Head) && isEnd(token)) {
             freeNode(doc, token);
             head->closed = true;
             return;
         }
-        if ((is(token, TagId::Head) || is(token, TagId::Html)) && isStart(token)) {
+        if ((hasTagId(token, TagId::Head) || hasTagId(token, TagId::Html)) && isStart(token)) {
             discard(doc, head, token);
             continue;
         }
@@ -537,7 +526,8 @@ void buildHead(Document& doc, Node* head, TokenMode) {
             return;
         }
         if (isElementToken(token) && has(token, HeadContent)) {
-            if ((is(token, TagId::Title) && titles++ > 0) || (is(token, TagId::Base) && bases++ > 0)) {
+            if ((hasTagId(token, TagId::Title) && titles++ > 0) ||
+                (hasTagId(token, TagId::Base) && bases++ > 0)) {
                 reportTagWarning(doc, head, token, TooManyElementsIn);
             }
             appendChild(head, token);
@@ -555,13 +545,13 @@ void buildTitle(Document& doc, Node* title, TokenMode) {
             reportTagWarning(doc, title, nullptr, MissingEndTagFor);
             return;
         }
-        if (is(token, TagId::Title) && isStart(token)) {
+        if (hasTagId(token, TagId::Title) && isStart(token)) {
             reportTagWarning(doc, title, token, CoerceToEndTag);
             token->kind = NodeKind::EndTag;
             ungetToken(doc);
             continue;
         }
-        if (is(token, TagId::Title) && isEnd(token)) {
+        if (hasTagId(token, TagId::Title) && isEnd(token)) {
             freeNode(doc, token);
             title->closed = true;
             trimEdgeSpaces(doc, title);
@@ -590,16 +580,16 @@ void buildTitle(Document& doc, Node* title, TokenMode) {
 void buildBody(Document& doc, Node* body, TokenMode) {
     Scanner& scanner = *doc.scanner;
     relocateHeadObjects(doc, body->parent);
-    const bool inNoframes = is(body->parent, TagId::Noframes);
+    const bool inNoframes = hasTagId(body->parent, TagId::Noframes);
     TokenMode mode = TokenMode::TrimLeading;
     bool checkInline = true;
     Node* token;
     while ((token = getToken(doc, mode)) != nullptr) {
-        if (is(token, TagId::Body) && isStart(token)) {
+        if (hasTagId(token, TagId::Body) && isStart(token)) {
             discard(doc, body, token);
             continue;
         }
-        if (is(token, TagId::Html)) {
+        if (hasTagId(token, TagId::Html)) {
             if (isElementToken(token) || scanner.htmlEndSeen) {
                 reportTagWarning(doc, body, token, DiscardingUnexpected);
             } else {
@@ -611,7 +601,7 @@ void buildBody(Document& doc, Node* body, TokenMode) {
         if (scanner.bodyEndSeen && (isElementToken(token) || isEnd(token))) {
             reportTagWarning(doc, body, token, ContentAfterBody);
         }
-        if (is(token, TagId::Body) && isEnd(token)) {
+        if (hasTagId(token, TagId::Body) && isEnd(token)) {
             body->closed = true;
             trimEdgeSpaces(doc, body);
             freeNode(doc, token);
@@ -620,13 +610,13 @@ void buildBody(Document& doc, Node* body, TokenMode) {
             if (inNoframes) return;
             continue;
         }
-        if (is(token, TagId::Noframes) && isStart(token)) {
+        if (hasTagId(token, TagId::Noframes) && isStart(token)) {
             appendChild(body, token);
             buildBlock(doc, token, TokenMode::TrimLeading);
             continue;
         }
-        if (inNoframes && ((is(token, TagId::Noframes) && isEnd(token)) || is(token, TagId::Frame) ||
-                           is(token, TagId::Frameset))) {
+        if (inNoframes && ((hasTagId(token, TagId::Noframes) && isEnd(token)) ||
+                           hasTagId(token, TagId::Frame) || hasTagId(token, TagId::Frameset))) {
             trimEdgeSpaces(doc, body);
             ungetToken(doc);
             return;
@@ -655,14 +645,14 @@ void buildBody(Document& doc, Node* body, TokenMode) {
             continue;
         }
 
-        if (token->tag != nullptr && !is(token, TagId::Param)) {
+        if (token->tag != nullptr && !hasTagId(token, TagId::Param)) {
             scanner.blockClosesElement = false;
             const TagDef* tag = token->tag;
-            if (is(token, TagId::Input) || !hasAny(tag->model, Block | Inline)) {
+            if (hasTagId(token, TagId::Input) || !hasAny(tag->model, Block | Inline)) {
                 if (!hasAny(tag->model, HeadContent)) reportTagWarning(doc, body, token, TagNotAllowedIn);
                 if (hasAny(tag->model, Structure)) {
                     // A body start tag's attributes go to the body that was implied before it.
-                    if (is(token, TagId::Body) && body->implicit && body->attributes == nullptr) {
+                    if (hasTagId(token, TagId::Body) && body->implicit && body->attributes == nullptr) {
                         body->attributes = token->attributes;
                         token->attributes = nullptr;
                     }
@@ -689,7 +679,7 @@ void buildBody(Document& doc, Node* body, TokenMode) {
                 } else if (hasAny(tag->model, TablePart | RowGroup | Cell)) {
                     ungetToken(doc);
                     token = inferElement(doc, TagId::Table);
-                } else if (is(token, TagId::Input)) {
+                } else if (hasTagId(token, TagId::Input)) {
                     ungetToken(doc);
                     token = inferElement(doc, TagId::Form);
                 } else if (hasAny(tag->model, FormField)) {
@@ -706,9 +696,9 @@ void buildBody(Document& doc, Node* body, TokenMode) {
                 }
                 scanner.blockClosesElement = true;
             } else if (isEnd(token)) {
-                if (is(token, TagId::Br)) {
+                if (hasTagId(token, TagId::Br)) {
                     token->kind = NodeKind::StartTag;
-                } else if (is(token, TagId::P)) {
+                } else if (hasTagId(token, TagId::P)) {
                     // An empty paragraph, reported as inserted below.
                     token->kind = NodeKind::EmptyElementTag;
                     token->implicit = true;
@@ -723,8 +713,8 @@ void buildBody(Document& doc, Node* body, TokenMode) {
                 mode = TokenMode::TrimLeading;
                 checkInline = true;
             } else {
-                narrowVersions(doc,
-                               is(token, TagId::Img) ? ~VersionsStrict : ~(VersionsStrict | VersionHtml20));
+                narrowVersions(
+                    doc, hasTagId(token, TagId::Img) ? ~VersionsStrict : ~(VersionsStrict | VersionHtml20));
                 if (checkInline && !token->implicit) {
                     checkInline = false;
                     if (reopenInlines(doc, token) > 0) continue;
@@ -745,7 +735,7 @@ void buildFrameSet(Document& doc, Node* frameset, TokenMode) {
     if (optionInt(doc, OptionId::AccessibilityCheck) == 0) doc.accessAdvice |= 0x10;
     Node* token;
     while ((token = getToken(doc, TokenMode::TrimLeading)) != nullptr) {
-        if (is(token, TagId::Frameset) && isEnd(token)) {
+        if (hasTagId(token, TagId::Frameset) && isEnd(token)) {
             freeNode(doc, token);
             frameset->closed = true;
             trimEdgeSpaces(doc, frameset);
@@ -756,7 +746,7 @@ void buildFrameSet(Document& doc, Node* frameset, TokenMode) {
             relocateToHead(doc, frameset, token);
             continue;
         }
-        if (is(token, TagId::Body)) {
+        if (hasTagId(token, TagId::Body)) {
             ungetToken(doc);
             token = inferElement(doc, TagId::Noframes);
             reportTagWarning(doc, frameset, token, InsertingTag);
@@ -786,20 +776,20 @@ void buildNoFrames(Document& doc, Node* noframes, TokenMode) {
             reportTagWarning(doc, noframes, nullptr, MissingEndTagFor);
             return;
         }
-        if (is(token, TagId::Noframes) && isEnd(token)) {
+        if (hasTagId(token, TagId::Noframes) && isEnd(token)) {
             freeNode(doc, token);
             noframes->closed = true;
             trimEdgeSpaces(doc, noframes);
             return;
         }
-        if (is(token, TagId::Frame) || is(token, TagId::Frameset)) break;
-        if (is(token, TagId::Html)) {
+        if (hasTagId(token, TagId::Frame) || hasTagId(token, TagId::Frameset)) break;
+        if (hasTagId(token, TagId::Html)) {
             if (isElementToken(token)) reportTagWarning(doc, noframes, token, DiscardingUnexpected);
             freeNode(doc, token);
             continue;
         }
         if (placeMiscNode(doc, noframes, token)) continue;
-        if (is(token, TagId::Body) && isStart(token)) {
+        if (hasTagId(token, TagId::Body) && isStart(token)) {
             const bool endSeenBefore = scanner.bodyEndSeen;
             appendChild(noframes, token);
             buildElement(doc, token, TokenMode::TrimLeading);

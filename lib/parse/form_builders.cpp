@@ -12,7 +12,9 @@ namespace {
 
 using enum MessageCode;
 
-bool isOptionOrGroup(const Node* node) { return isTag(node, TagId::Option) || isTag(node, TagId::Optgroup); }
+bool isOptionOrGroup(const Node* node) {
+    return hasTagId(node, TagId::Option) || hasTagId(node, TagId::Optgroup);
+}
 
 // The end tag of an element around the control (form, cell, body ...): the control's own
 // end tag was left out, and what follows belongs to the outer element.
@@ -32,7 +34,7 @@ void buildSelect(Document& doc, Node* select, TokenMode) {
             return;
         }
         if (placeMiscNode(doc, select, node)) continue;
-        if (isElementToken(node) && (isOptionOrGroup(node) || isTag(node, TagId::Script))) {
+        if (isElementToken(node) && (isOptionOrGroup(node) || hasTagId(node, TagId::Script))) {
             appendChild(select, node);
             buildElement(doc, node, TokenMode::TrimLeading);
             dropReopeningAfterItem(scannerOf(doc));
@@ -60,7 +62,7 @@ void buildOptGroup(Document& doc, Node* optgroup, TokenMode) {
         }
         if (placeMiscNode(doc, optgroup, node)) continue;
         if (isElementToken(node) && isOptionOrGroup(node)) {
-            if (isTag(node, TagId::Optgroup)) warn(doc, optgroup, node, CantBeNested);
+            if (hasTagId(node, TagId::Optgroup)) warn(doc, optgroup, node, CantBeNested);
             appendChild(optgroup, node);
             buildElement(doc, node, TokenMode::Collapse);
             dropReopeningAfterItem(scannerOf(doc));
@@ -79,7 +81,7 @@ void buildOptGroup(Document& doc, Node* optgroup, TokenMode) {
 void buildFieldText(Document& doc, Node* element, TokenMode) {
     scannerOf(doc).insertCursor = kNoInsertCursor;
     // A text area keeps its content as typed; an option's text flows.
-    const TokenMode mode = isTag(element, TagId::Textarea) ? TokenMode::Preformatted : TokenMode::Collapse;
+    const TokenMode mode = hasTagId(element, TagId::Textarea) ? TokenMode::Preformatted : TokenMode::Collapse;
     const bool optionalEnd = hasBits(element, OptionalEnd);
     while (Node* node = getToken(doc, mode)) {
         if (isOwnEndTag(element, node)) {
@@ -89,7 +91,7 @@ void buildFieldText(Document& doc, Node* element, TokenMode) {
             return;
         }
         if (placeMiscNode(doc, element, node)) continue;
-        if (isTextToken(node)) {
+        if (isText(node)) {
             if (isEmptyText(node))
                 freeNode(doc, node);
             else

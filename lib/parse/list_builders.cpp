@@ -39,12 +39,12 @@ void buildList(Document& doc, Node* list, TokenMode) {
             return;
         }
         if (placeMiscNode(doc, list, node)) continue;
-        if (!isTextToken(node) && node->tag == nullptr) {
+        if (!isText(node) && node->tag == nullptr) {
             discard(doc, list, node);
             continue;
         }
         if (!isEndTag(node)) {
-            if (isTag(node, TagId::Li)) {
+            if (hasTagId(node, TagId::Li)) {
                 appendChild(list, node);
                 buildElement(doc, node, TokenMode::TrimLeading);
                 dropReopeningAfterItem(scanner);
@@ -72,7 +72,7 @@ void buildList(Document& doc, Node* list, TokenMode) {
             }
             continue;
         }
-        if (isTag(node, TagId::Form)) {
+        if (hasTagId(node, TagId::Form)) {
             doc.formAdvice = true;
             discard(doc, list, node);
         } else if (hasBits(node, Inline)) {
@@ -100,7 +100,7 @@ void buildDefList(Document& doc, Node* dl, TokenMode mode) {
             return;
         }
         if (placeMiscNode(doc, dl, node)) continue;
-        if (isTextToken(node)) {
+        if (isText(node)) {
             ungetToken(doc);
             node = inferElement(doc, TagId::Dt);
             warn(doc, dl, node, MissingStartTag);
@@ -109,7 +109,7 @@ void buildDefList(Document& doc, Node* dl, TokenMode mode) {
             continue;
         }
         if (isEndTag(node)) {
-            if (isTag(node, TagId::Form)) {
+            if (hasTagId(node, TagId::Form)) {
                 doc.formAdvice = true;
                 discard(doc, dl, node);
             } else if (endTagClosesAncestor(dl, node)) {
@@ -121,7 +121,7 @@ void buildDefList(Document& doc, Node* dl, TokenMode mode) {
             }
             continue;
         }
-        if (isTag(node, TagId::Center)) {
+        if (hasTagId(node, TagId::Center)) {
             // A center cannot stand in a list: it goes beside the list, and the list goes on
             // after it as a new list.
             if (dl->firstChild != nullptr)
@@ -139,7 +139,7 @@ void buildDefList(Document& doc, Node* dl, TokenMode mode) {
             }
             continue;
         }
-        if (!isTag(node, TagId::Dt) && !isTag(node, TagId::Dd)) {
+        if (!hasTagId(node, TagId::Dt) && !hasTagId(node, TagId::Dd)) {
             ungetToken(doc);
             if (!hasBits(node, Block) && !hasBits(node, Inline)) {
                 warn(doc, dl, node, TagNotAllowedIn);

@@ -18,10 +18,6 @@ namespace {
 
 using enum ContentModel;
 
-bool hasTag(const Node* node, TagId id) {
-    return node != nullptr && node->tag != nullptr && node->tag->id == id;
-}
-
 bool builtBy(const Node* node, BuilderId builder) {
     return node != nullptr && node->tag != nullptr && node->tag->builder == builder;
 }
@@ -32,21 +28,6 @@ bool isInlineWithoutBlock(const Node* node) {
 
 bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
-// --- Walks -------------------------------------------------------------------
-// Every walk covers `first`, its following siblings and everything below them, and stops
-// when it climbs back to the parent of `first`.
-
-// The node after `node` in document order: its first child when `descend` and it has
-// one, else the next sibling of it or of its nearest ancestor that has one.
-Node* nextInDocumentOrder(Node* node, const Node* boundary, bool descend) {
-    if (descend && node->firstChild != nullptr) return node->firstChild;
-    while (node != nullptr && node != boundary) {
-        if (node->next != nullptr) return node->next;
-        node = node->parent;
-    }
-    return nullptr;
-}
-
 // Preformatted ancestors of a node whose parent is `parent`.
 std::size_t preformattedAncestors(const Node* parent) {
     std::size_t count = 0;
@@ -55,35 +36,21 @@ std::size_t preformattedAncestors(const Node* parent) {
     return count;
 }
 
-// Visits every node after all of its children. `visit` gets the node and the number of
-// its ancestors built as preformatted; it may unlink and free the node, or rework that
-// node's children: the walk has already taken the next sibling and the parent.
-template <typename Visit>
-void walkChildrenFirst(Node* first, Visit visit) {
-    if (first == nullptr) return;
-    const Node* boundary = first->parent;
-    std::size_t preformatted = preformattedAncestors(boundary);
-    auto deepestFirstDescendant = [&](Node* node) {
-        for (; node->firstChild != nullptr; node = node->firstChild)
-            if (builtBy(node, BuilderId::Pre)) ++preformatted;
-        return node;
-    };
-    Node* node = deepestFirstDescendant(first);
-    for (;;) {
-        Node* next = node->next;
-        Node* parent = node->parent;
-        visit(node, preformatted);
-        if (next != nullptr) {
-            node = deepestFirstDescendant(next);
-        } else if (parent == nullptr || parent == boundary) {
-            return;
-        } else {
-            // The parent is visited next, as a node rather than an ancestor.
-            if (builtBy(parent, BuilderId::Pre)) --preformatted;
-            node = parent;
-        }
+// Keeps the number of preformatted elements on the path of a walk: its enter and leave
+// hooks count the preformatted elements the walk goes down into and climbs out of.
+struct PreformattedCount {
+    std::size_t count;
+    auto enter() {
+        return [this](Node* node) {
+            if (builtBy(node, BuilderId::Pre)) ++count;
+        };
     }
-}
+    auto leave() {
+        return [this](Node* node) {
+            if (builtBy(node, BuilderId::Pre)) --count;
+        };
+    }
+};
 
 // --- Loose text in paragraphs --------------------------------------------------
 
@@ -128,7 +95,7 @@ Node* wrapRunInParagraph(Document& doc, Node* start, bool preformatted) {
 bool leadingSpaceMayGo(const Node* text) {
     const Node* prev = text->prev;
     const Node* parent = text->parent;
-    if (prev != nullptr) return hasTag(prev, TagId::Br) || (isElement(prev) && !isInline(prev));
+    if (prev != nullptr) return hasTagId(prev, TagId::Br) || (isElement(prev) && !isInline(prev));
     if (!isInline(parent)) return true;
     // The first thing in an inline element that itself starts a block.
     return parent->prev == nullptr && !isInline(parent->parent);
@@ -141,7 +108,7 @@ bool trailingSpaceMayGo(const Document& doc, const Node* text) {
         if (!isInline(parent)) return true;
         return parent->next != nullptr && !isInline(parent->next);
     }
-    if (hasTag(next, TagId::Br)) return true;
+    if (hasTagId(next, TagId::Br)) return true;
     if (isElement(next)) return !isInline(next);
     if (next->kind == NodeKind::Text) {
         const TextSpan following = nodeText(doc, next);
@@ -155,7 +122,7 @@ bool stripTextEdges(Document& doc, Node* text, bool preformatted) {
     const Node* parent = text->parent;
     const bool keepsSpace = preformatted || (parent != nullptr && (parent->kind == NodeKind::Doctype ||
                                                                    builtBy(parent, BuilderId::RawText) ||
-                                                                   hasTag(parent, TagId::Textarea)));
+                                                                   hasTagId(parent, TagId::Textarea)));
     if (!keepsSpace) {
         const bool leading = leadingSpaceMayGo(text);
         const bool trailing = trailingSpaceMayGo(doc, text);
@@ -181,14 +148,14 @@ bool stripTextEdges(Document& doc, Node* text, bool preformatted) {
 void checkTreeAttributes(Document& doc, Node* first) {
     if (first == nullptr) return;
     const Node* boundary = first->parent;
-    for (Node* node = first; node != nullptr; node = nextInDocumentOrder(node, boundary, true))
+    for (Node* node = first; node != nullptr; node = nextInDocumentOrder(node, boundary))
         if (isElement(node)) runVerifier(doc, node);
 }
 
 void modernizeObsoleteElements(Document& doc, Node* first) {
     if (first == nullptr) return;
     const Node* boundary = first->parent;
-    for (Node* node = first; node != nullptr; node = nextInDocumentOrder(node, boundary, true)) {
+    for (Node* node = first; node != nullptr; node = nextInDocumentOrder(node, boundary)) {
         if (!isElement(node) || node->tag == nullptr) continue;
         switch (node->tag->id) {
             case TagId::Dir:
@@ -244,7 +211,7 @@ Node* dropEmptyElement(Document& doc, Node* node) {
 }
 
 void dropEmptyElements(Document& doc, Node* first) {
-    walkChildrenFirst(first, [&](Node* node, std::size_t) {
+    walkChildrenFirst(first, [&](Node* node) {
         if (isElement(node) || node->kind == NodeKind::Text) {
             if (node->kind != NodeKind::Text || node->textEnd <= node->textStart) dropEmptyElement(doc, node);
         }
@@ -253,31 +220,19 @@ void dropEmptyElements(Document& doc, Node* first) {
 
 void stripBlockEdgeSpace(Document& doc, Node* first) {
     if (first == nullptr) return;
-    const Node* boundary = first->parent;
     // Preformatted ancestors on the path from the node being visited up to the top.
-    std::size_t preformatted = preformattedAncestors(boundary);
-
-    Node* node = first;
-    while (node != nullptr) {
-        Node* next = node->next;
-        Node* parent = node->parent;
-        if (node->kind == NodeKind::Text) {
-            if (stripTextEdges(doc, node, preformatted > 0)) {
+    PreformattedCount preformatted{preformattedAncestors(first->parent)};
+    walkPreOrder(
+        first,
+        [&](Node* node) -> Node* {
+            if (node->kind == NodeKind::Text && stripTextEdges(doc, node, preformatted.count > 0)) {
                 removeNode(node);
                 freeNode(doc, node);
+                return nullptr;
             }
-        } else if (node->firstChild != nullptr) {
-            if (builtBy(node, BuilderId::Pre)) ++preformatted;
-            node = node->firstChild;
-            continue;
-        }
-        node = next;
-        while (node == nullptr && parent != nullptr && parent != boundary) {
-            if (builtBy(parent, BuilderId::Pre)) --preformatted;
-            node = parent->next;
-            parent = parent->parent;
-        }
-    }
+            return node;
+        },
+        preformatted.enter(), preformatted.leave());
 }
 
 void wrapBodyTextInParagraphs(Document& doc) {
@@ -289,13 +244,18 @@ void wrapBodyTextInParagraphs(Document& doc) {
 }
 
 void wrapBlockTextInParagraphs(Document& doc, Node* first) {
-    walkChildrenFirst(first, [&](Node* node, std::size_t preformatted) {
-        const bool holdsBlockText =
-            hasTag(node, TagId::Form) || hasTag(node, TagId::Noscript) || hasTag(node, TagId::Blockquote);
-        // Only the run at the very start; what follows a block inside it stays as it is.
-        if (holdsBlockText && node->firstChild != nullptr && startsRun(doc, node->firstChild))
-            wrapRunInParagraph(doc, node->firstChild, preformatted > 0);
-    });
+    if (first == nullptr) return;
+    PreformattedCount preformatted{preformattedAncestors(first->parent)};
+    walkChildrenFirst(
+        first,
+        [&](Node* node) {
+            const bool holdsBlockText = hasTagId(node, TagId::Form) || hasTagId(node, TagId::Noscript) ||
+                                        hasTagId(node, TagId::Blockquote);
+            // Only the run at the very start; what follows a block inside it stays as it is.
+            if (holdsBlockText && node->firstChild != nullptr && startsRun(doc, node->firstChild))
+                wrapRunInParagraph(doc, node->firstChild, preformatted.count > 0);
+        },
+        preformatted.enter(), preformatted.leave());
 }
 
 void runPostParsePasses(Document& doc) {

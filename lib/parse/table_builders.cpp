@@ -14,7 +14,7 @@ namespace {
 
 using enum MessageCode;
 
-bool isCellTag(const Node* node) { return isTag(node, TagId::Td) || isTag(node, TagId::Th); }
+bool isCellTag(const Node* node) { return hasTagId(node, TagId::Td) || hasTagId(node, TagId::Th); }
 
 // Builds content that was moved in front of the table; while it is built, the table's
 // own end tags are handed back to the table instead of being taken as stray.
@@ -24,14 +24,14 @@ void buildRelocated(Document& doc, Node* token, bool keepsBlockState) {
     const bool blockCloses = scanner.blockClosesElement;
     scanner.relocatedContent = true;
     if (!keepsBlockState) scanner.blockClosesElement = false;
-    if (!isTextToken(token)) buildElement(doc, token, TokenMode::TrimLeading);
+    if (!isText(token)) buildElement(doc, token, TokenMode::TrimLeading);
     scanner.relocatedContent = wasRelocated;
     if (!keepsBlockState) scanner.blockClosesElement = blockCloses;
 }
 
 // Text, a block or an inline element standing where only table parts may.
 bool isStrayTableContent(const Node* node) {
-    return isTextToken(node) || (isElementToken(node) && (hasBits(node, Block) || hasBits(node, Inline)));
+    return isText(node) || (isElementToken(node) && (hasBits(node, Block) || hasBits(node, Inline)));
 }
 
 bool endsAncestor(const Node* element, const Node* endTag) { return hasAncestorTag(element, endTag->tag); }
@@ -42,7 +42,7 @@ void relocateBeforeTable(Document&, Node* element, Node* token) {
     // Without a table above there is nothing to look for; a row or row group has its
     // table close above.
     Node* target = hasAncestor(element, TagId::Table) ? element->parent : nullptr;
-    while (target != nullptr && !isTag(target, TagId::Table)) target = target->parent;
+    while (target != nullptr && !hasTagId(target, TagId::Table)) target = target->parent;
     if (target == nullptr) {
         // A row or row group outside any table (moved out of noframes, say): the content goes
         // before its parent, but never out of the body or the document.
@@ -79,11 +79,11 @@ void buildTable(Document& doc, Node* table, TokenMode) {
             return;
         }
         if (placeMiscNode(doc, table, node)) continue;
-        if (!isTextToken(node) && node->tag == nullptr) {
+        if (!isText(node) && node->tag == nullptr) {
             discard(doc, table, node);
             continue;
         }
-        if (isElementToken(node) && (isCellTag(node) || isTag(node, TagId::Table))) {
+        if (isElementToken(node) && (isCellTag(node) || hasTagId(node, TagId::Table))) {
             ungetToken(doc);
             node = inferElement(doc, TagId::Tr);
             warn(doc, table, node, MissingStartTag);
@@ -96,7 +96,7 @@ void buildTable(Document& doc, Node* table, TokenMode) {
             moveToHead(doc, table, node);
             continue;
         } else if (isEndTag(node)) {
-            if (isTag(node, TagId::Form)) {
+            if (hasTagId(node, TagId::Form)) {
                 doc.formAdvice = true;
                 discard(doc, table, node);
                 continue;
@@ -144,12 +144,12 @@ void buildRowGroup(Document& doc, Node* group, TokenMode) {
             }
             return;
         }
-        if (isEndTag(node) && isTag(node, TagId::Table)) {
+        if (isEndTag(node) && hasTagId(node, TagId::Table)) {
             ungetToken(doc);
             return;
         }
         if (placeMiscNode(doc, group, node)) continue;
-        if (!isTextToken(node) && node->tag == nullptr) {
+        if (!isText(node) && node->tag == nullptr) {
             discard(doc, group, node);
             continue;
         }
@@ -166,10 +166,10 @@ void buildRowGroup(Document& doc, Node* group, TokenMode) {
             moveToHead(doc, group, node);
             continue;
         } else if (isEndTag(node)) {
-            if (isTag(node, TagId::Form)) {
+            if (hasTagId(node, TagId::Form)) {
                 doc.formAdvice = true;
                 discard(doc, group, node);
-            } else if (hasBits(node, Block) || hasBits(node, Inline) || isTag(node, TagId::Tr) ||
+            } else if (hasBits(node, Block) || hasBits(node, Inline) || hasTagId(node, TagId::Tr) ||
                        isCellTag(node)) {
                 discard(doc, group, node);
             } else if (endsAncestor(group, node)) {
@@ -182,7 +182,7 @@ void buildRowGroup(Document& doc, Node* group, TokenMode) {
         } else if (hasBits(node, RowGroup)) {
             ungetToken(doc);
             return;
-        } else if (!isTag(node, TagId::Tr)) {
+        } else if (!hasTagId(node, TagId::Tr)) {
             // caption, col and the like: a row is inferred, where they are dropped.
             ungetToken(doc);
             node = inferElement(doc, TagId::Tr);
@@ -208,23 +208,23 @@ void buildRow(Document& doc, Node* row, TokenMode) {
             return;
         }
         if (isEndTag(node) &&
-            (hasBits(node, Structure) || hasBits(node, TablePart) || isTag(node, TagId::Table)) &&
+            (hasBits(node, Structure) || hasBits(node, TablePart) || hasTagId(node, TagId::Table)) &&
             endsAncestor(row, node)) {
             ungetToken(doc);
             return;
         }
-        if (isEndTag(node) &&
-            (isTag(node, TagId::Form) || hasBits(node, Block) || hasBits(node, Inline) || isCellTag(node))) {
-            if (isTag(node, TagId::Form)) doc.formAdvice = true;
+        if (isEndTag(node) && (hasTagId(node, TagId::Form) || hasBits(node, Block) || hasBits(node, Inline) ||
+                               isCellTag(node))) {
+            if (hasTagId(node, TagId::Form)) doc.formAdvice = true;
             discard(doc, row, node);
             continue;
         }
         if (placeMiscNode(doc, row, node)) continue;
-        if (!isTextToken(node) && node->tag == nullptr) {
+        if (!isText(node) && node->tag == nullptr) {
             discard(doc, row, node);
             continue;
         }
-        if (isTag(node, TagId::Table)) {
+        if (hasTagId(node, TagId::Table)) {
             // A table cannot stand directly in a row; its rows land in this table.
             discard(doc, row, node);
             continue;
@@ -237,7 +237,7 @@ void buildRow(Document& doc, Node* row, TokenMode) {
             discard(doc, row, node);
             continue;
         }
-        if (isStartTag(node) && isTag(node, TagId::Form)) {
+        if (isStartTag(node) && hasTagId(node, TagId::Form)) {
             ungetToken(doc);
             node = inferElement(doc, TagId::Td);
             warn(doc, row, node, MissingStartTag);
@@ -272,12 +272,12 @@ void buildColGroup(Document& doc, Node* colgroup, TokenMode) {
             colgroup->closed = true;
             return;
         }
-        if (isEndTag(node) && isTag(node, TagId::Form)) {
+        if (isEndTag(node) && hasTagId(node, TagId::Form)) {
             doc.formAdvice = true;
             discard(doc, colgroup, node);
             continue;
         }
-        if ((isEndTag(node) && endsAncestor(colgroup, node)) || isTextToken(node)) {
+        if ((isEndTag(node) && endsAncestor(colgroup, node)) || isText(node)) {
             ungetToken(doc);
             return;
         }
@@ -286,7 +286,7 @@ void buildColGroup(Document& doc, Node* colgroup, TokenMode) {
             discard(doc, colgroup, node);
             continue;
         }
-        if (!isTag(node, TagId::Col)) {
+        if (!hasTagId(node, TagId::Col)) {
             ungetToken(doc);
             return;
         }

@@ -76,10 +76,6 @@ std::uint32_t charCount(const char* text) {
     return n;
 }
 
-bool hasTagId(const Node* node, TagId id) {
-    return node != nullptr && node->tag != nullptr && node->tag->id == id;
-}
-
 // Values that are server-page code are copied without escaping.
 bool startsServerCode(const char* value) {
     return value[0] == '<' && (value[1] == '%' || value[1] == '@' || std::strncmp(value, "<?php", 5) == 0);

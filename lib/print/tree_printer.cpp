@@ -29,10 +29,6 @@ std::uint32_t indentStep(const Document& doc) {
 
 std::uint64_t indentMode(const Document& doc) { return printOption(doc, OptionId::Indent); }
 
-bool hasTagId(const Node* node, TagId id) {
-    return node != nullptr && node->tag != nullptr && node->tag->id == id;
-}
-
 bool isFirstChild(const Node* node) { return node->parent == nullptr || node->parent->firstChild == node; }
 
 bool isInsideHead(const Node* node) {

@@ -57,10 +57,6 @@ void spliceAfter(Node* at, Node* chain) {
     at->next = chain;
 }
 
-bool hasTagId(const Node* node, TagId id) {
-    return node != nullptr && node->tag != nullptr && node->tag->id == id;
-}
-
 Node* firstChildWithTag(const Node* parent, TagId id) {
     if (parent == nullptr) return nullptr;
     for (Node* child = parent->firstChild; child != nullptr; child = child->next) {
@@ -357,6 +353,61 @@ void wrapNode(Node* newElement, Node* node) {
     newElement->lastChild = node;
 }
 
+// --- Rewrites --------------------------------------------------------------
+
+void retag(Node* element, const TagDef* tag) {
+    if (element == nullptr || tag == nullptr) return;
+    if (element->tag != tag) forgetAncestorFactsBelow(element);
+    element->tag = tag;
+    replaceString(element->elementName, tag->name);
+}
+
+Node* liftOnlyChild(Document& doc, Node* element) {
+    if (element == nullptr) return nullptr;
+    Node* child = element->firstChild;
+    if (child == nullptr || child != element->lastChild) return nullptr;
+    removeNode(child);
+    insertBefore(element, child);
+    removeNode(element);
+    freeNode(doc, element);
+    return child;
+}
+
+Node* unwrapElement(Document& doc, Node* element) {
+    if (element == nullptr) return nullptr;
+    Node* first = element->firstChild;
+    Node* following = element->next;
+    while (Node* child = element->firstChild) {
+        removeNode(child);
+        insertBefore(element, child);
+    }
+    removeNode(element);
+    freeNode(doc, element);
+    return first != nullptr ? first : following;
+}
+
+void reparentChildren(Node* from, Node* to) {
+    if (from == nullptr || to == nullptr || from == to) return;
+    while (Node* child = from->firstChild) {
+        removeNode(child);
+        appendChild(to, child);
+    }
+}
+
+void repairSiblingLinks(Node* node) {
+    if (node == nullptr) return;
+    forgetAncestorFacts(node);
+    Node* parent = node->parent;
+    if (node->prev != nullptr)
+        node->prev->next = node;
+    else if (parent != nullptr)
+        parent->firstChild = node;
+    if (node->next != nullptr)
+        node->next->prev = node;
+    else if (parent != nullptr)
+        parent->lastChild = node;
+}
+
 // --- Attribute lists -------------------------------------------------------
 
 AttrValue* newAttribute() { return new (attributePool.take()) AttrValue{}; }
@@ -465,10 +516,8 @@ Node* findBlockAncestor(const Node* node) {
 
 // --- Predicates ------------------------------------------------------------
 
-bool isText(const Node* node) { return node != nullptr && node->kind == NodeKind::Text; }
-
-bool isElement(const Node* node) {
-    return node != nullptr && (node->kind == NodeKind::StartTag || node->kind == NodeKind::EmptyElementTag);
+bool hasTagId(const Node* node, TagId id) {
+    return node != nullptr && node->tag != nullptr && node->tag->id == id;
 }
 
 bool hasModelBits(const Node* node, std::uint32_t mask) {
@@ -502,6 +551,15 @@ TextSpan nodeText(const Document& doc, const Node* node) {
         return {"", 0};
     }
     return {scanner->text + node->textStart, node->textEnd - node->textStart};
+}
+
+// --- Attribute lookup ------------------------------------------------------
+
+AttrValue* findAttributeByName(const Node* element, const char* name) {
+    if (element == nullptr || name == nullptr) return nullptr;
+    for (AttrValue* a = element->attributes; a; a = a->next)
+        if (a->name != nullptr && std::strcmp(a->name, name) == 0) return a;
+    return nullptr;
 }
 
 }  // namespace vorl

@@ -15,7 +15,6 @@
 namespace vorl {
 namespace {
 
-using builders::isTag;
 using testing_support::BuildCase;
 using testing_support::BuildCases;
 using testing_support::BuilderTest;
@@ -187,9 +186,9 @@ TEST_F(BuilderTest, TablesNestedAHundredThousandDeep) {
     ASSERT_NE(body, nullptr);
     int levels = 0;
     const Node* node = body->firstChild;
-    for (; isTag(node, TagId::Table); node = node->firstChild->firstChild->firstChild) {
-        ASSERT_TRUE(isTag(node->firstChild, TagId::Tr));
-        ASSERT_TRUE(isTag(node->firstChild->firstChild, TagId::Td));
+    for (; hasTagId(node, TagId::Table); node = node->firstChild->firstChild->firstChild) {
+        ASSERT_TRUE(hasTagId(node->firstChild, TagId::Tr));
+        ASSERT_TRUE(hasTagId(node->firstChild->firstChild, TagId::Td));
         ++levels;
     }
     EXPECT_EQ(levels, kLevels);

@@ -737,5 +737,254 @@ TEST_F(NodeTest, ModelBitsAreSharedBitsOfTheTagsModel) {
     EXPECT_FALSE(hasModelBits(nullptr, ~0u));
 }
 
+TEST_F(NodeTest, HasTagIdNeedsATagOfThatId) {
+    Node* p = keep(element(TagId::P));
+    EXPECT_TRUE(hasTagId(p, TagId::P));
+    EXPECT_FALSE(hasTagId(p, TagId::Div));
+    // Unknown and text nodes have no tag at all, so not even Unknown matches.
+    EXPECT_FALSE(hasTagId(keep(unknownElement("x")), TagId::Unknown));
+    EXPECT_FALSE(hasTagId(keep(text("t")), TagId::Unknown));
+    EXPECT_FALSE(hasTagId(nullptr, TagId::P));
+}
+
+TEST_F(NodeTest, AttributesAreFoundByTheirExactName) {
+    Node* p = keep(element(TagId::P));
+    AttrValue* first = newAttribute(*doc, "title", "1", '"');
+    appendAttribute(p, newAttribute(*doc, "TITLE", "0", '"'));
+    appendAttribute(p, first);
+    appendAttribute(p, newAttribute(*doc, "title", "2", '"'));
+    EXPECT_EQ(findAttributeByName(p, "title"), first);
+    EXPECT_STREQ(findAttributeByName(p, "TITLE")->value, "0");
+    EXPECT_EQ(findAttributeByName(p, "titl"), nullptr);
+    EXPECT_EQ(findAttributeByName(p, nullptr), nullptr);
+    EXPECT_EQ(findAttributeByName(nullptr, "title"), nullptr);
+}
+
+// --- Rewrites ----------------------------------------------------------------
+
+TEST_F(NodeTest, RetaggingChangesTagAndNameAndForgetsTheFactsBelow) {
+    grow("body(dir(li(b('x'))))");
+    Node* dir = at("body/dir");
+    Node* b = at("body/dir/li/b");
+    for (const char* path : {"body/dir", "body/dir/li", "body/dir/li/b"}) at(path)->ancestorsKnown = true;
+    retag(dir, tagById(TagId::Ul));
+    EXPECT_EQ(tree(), "body(ul(li(b('x'))))");
+    EXPECT_TRUE(hasTagId(dir, TagId::Ul));
+    EXPECT_TRUE(dir->ancestorsKnown);  // its own ancestors did not change
+    EXPECT_FALSE(b->ancestorsKnown);
+    retag(dir, nullptr);  // no tag to take: nothing changes
+    EXPECT_EQ(tree(), "body(ul(li(b('x'))))");
+}
+
+struct RewriteCase {
+    const char* name;
+    const char* before;
+    const char* path;  // the element rewritten
+    Node* (*rewrite)(Document&, Node*);
+    const char* after;
+    const char* returned;  // the path of the node returned, or "none"
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* out) { *out << c.name; }
+
+// clang-format off
+const RewriteCase kRewriteCases[] = {
+    {"lift the only child", "body(p('a') center(table(tr)) p('b'))", "body/center", liftOnlyChild,
+     "body(p('a') table(tr) p('b'))", "body/table"},
+    {"lift an only text", "body(font('a'))", "body/font", liftOnlyChild, "body('a')", "body/'a'"},
+    {"no lift of two children", "body(center(p i))", "body/center", liftOnlyChild, "body(center(p i))", "none"},
+    {"no lift without children", "body(center p)", "body/center", liftOnlyChild, "body(center p)", "none"},
+    {"unwrap in the middle", "body(p('a') span('b' i('c') 'd') p('e'))", "body/span", unwrapElement,
+     "body(p('a') 'b' i('c') 'd' p('e'))", "body/'b'"},
+    {"unwrap the first and last", "body(span('b' 'c'))", "body/span", unwrapElement, "body('b' 'c')", "body/'b'"},
+    {"unwrap an empty element", "body(p span p)", "body/span", unwrapElement, "body(p p)", "body/p"},
+    {"unwrap the last empty element", "body(p span)", "body/span", unwrapElement, "body(p)", "none"},
+};
+// clang-format on
+
+class Rewrite : public NodeTest, public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(Rewrite, TheNodeIsReplacedInPlace) {
+    const RewriteCase& c = GetParam();
+    grow(c.before);
+    Node* element = at(c.path);
+    ASSERT_NE(element, nullptr);
+    Node* returned = c.rewrite(*doc, element);
+    EXPECT_EQ(tree(), c.after);
+    EXPECT_EQ(pathOf(returned), c.returned);
+    EXPECT_TRUE(linksAgree(&doc->root));
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeTree, Rewrite, ::testing::ValuesIn(kRewriteCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (ch == ' ') ch = '_';
+    return name;
+});
+
+TEST_F(NodeTest, RewritesLeaveMovedNodesWithoutStaleFacts) {
+    grow("body(span(b('x') i) center(em))");
+    for (const char* path : {"body/span/b", "body/span/i", "body/center/em"}) at(path)->ancestorsKnown = true;
+    Node* b = at("body/span/b");
+    Node* em = at("body/center/em");
+    unwrapElement(*doc, at("body/span"));
+    liftOnlyChild(*doc, at("body/center"));
+    EXPECT_FALSE(b->ancestorsKnown);
+    EXPECT_FALSE(em->ancestorsKnown);
+}
+
+TEST_F(NodeTest, ReparentingMovesEveryChildToTheEnd) {
+    grow("body(div(p('a') 'b' i) ul(li))");
+    Node* div = at("body/div");
+    Node* ul = at("body/ul");
+    reparentChildren(div, ul);
+    EXPECT_EQ(tree(), "body(div ul(li p('a') 'b' i))");
+    EXPECT_TRUE(linksAgree(&doc->root));
+    reparentChildren(div, ul);  // nothing left to move
+    reparentChildren(ul, ul);
+    reparentChildren(nullptr, ul);
+    EXPECT_EQ(tree(), "body(div ul(li p('a') 'b' i))");
+    EXPECT_TRUE(linksAgree(&doc->root));
+}
+
+TEST_F(NodeTest, RepairingLinksMakesAHandPlacedNodePartOfTheTree) {
+    // A node given its parent and neighbours by hand, first, between two and last.
+    grow("body(p('a') p('b'))");
+    Node* body = at("body");
+    Node* first = text("0");
+    Node* middle = text("1");
+    Node* last = text("2");
+    first->parent = body;
+    first->next = body->firstChild;
+    repairSiblingLinks(first);
+    middle->parent = body;
+    middle->prev = body->firstChild->next;
+    middle->next = body->lastChild;
+    repairSiblingLinks(middle);
+    last->parent = body;
+    last->prev = body->lastChild;
+    repairSiblingLinks(last);
+    EXPECT_EQ(tree(), "body('0' p('a') '1' p('b') '2')");
+    EXPECT_TRUE(linksAgree(&doc->root));
+
+    // The only child of an empty element is both its first and its last.
+    Node* ul = keep(element(TagId::Ul));
+    Node* only = element(TagId::Li);
+    only->parent = ul;
+    repairSiblingLinks(only);
+    EXPECT_EQ(ul->firstChild, only);
+    EXPECT_EQ(ul->lastChild, only);
+}
+
+// --- Walks -------------------------------------------------------------------
+
+// Each node's label, in the order a walk visits them.
+std::string visited(const Document& doc, const std::vector<const Node*>& nodes) {
+    std::string out;
+    for (const Node* node : nodes) out += (out.empty() ? "" : " ") + label(doc, node);
+    return out;
+}
+
+TEST_F(NodeTest, WalksStopAtTheParentOfTheirFirstNode) {
+    grow("html(head(title) body(p(b('x')) 'y') ) 'after'");
+    std::vector<const Node*> order;
+    Node* head = at("html/head");
+    for (Node* node = head; node != nullptr; node = nextInDocumentOrder(node, head->parent))
+        order.push_back(node);
+    EXPECT_EQ(visited(*doc, order), "head title body p b 'x' 'y'");
+    order.clear();
+    for (Node* node = head; node != nullptr; node = nextInDocumentOrder(node, head->parent, false))
+        order.push_back(node);
+    EXPECT_EQ(visited(*doc, order), "head body");
+
+    order.clear();
+    walkPreOrder(head, [&](Node* node) {
+        order.push_back(node);
+        return node;
+    });
+    EXPECT_EQ(visited(*doc, order), "head title body p b 'x' 'y'");
+    order.clear();
+    walkChildrenFirst(head, [&](Node* node) { order.push_back(node); });
+    EXPECT_EQ(visited(*doc, order), "title head 'x' b p 'y' body");
+}
+
+TEST_F(NodeTest, EnterAndLeaveFollowThePathOfTheWalk) {
+    grow("body(pre(b('x') i) p(pre('y')) 'z')");
+    const auto isPre = [](const Node* node) { return hasTagId(node, TagId::Pre); };
+    int depth = 0;
+    int inPre = 0;
+    std::string seen;
+    const auto enter = [&](Node* node) {
+        ++depth;
+        inPre += isPre(node);
+    };
+    const auto leave = [&](Node* node) {
+        --depth;
+        inPre -= isPre(node);
+    };
+    walkPreOrder(
+        at("body"),
+        [&](Node* node) {
+            seen += label(*doc, node) + std::to_string(depth) + std::to_string(inPre) + " ";
+            return node;
+        },
+        enter, leave);
+    EXPECT_EQ(seen, "body00 pre10 b21 'x'31 i21 p10 pre20 'y'31 'z'10 ");
+    EXPECT_EQ(depth, 0);
+    seen.clear();
+    walkChildrenFirst(
+        at("body"),
+        [&](Node* node) { seen += label(*doc, node) + std::to_string(depth) + std::to_string(inPre) + " "; },
+        enter, leave);
+    EXPECT_EQ(seen, "'x'31 b21 i21 pre10 'y'31 pre20 p10 'z'10 body00 ");
+    EXPECT_EQ(depth, 0);
+}
+
+TEST_F(NodeTest, APreOrderVisitorMayRewriteTheNodeItStandsOn) {
+    // span is unwrapped (its content is visited next), center lifted (its child is visited
+    // next), empty text removed, and every b becomes a strong.
+    grow("body(span(b('x') '' span('y')) center(b('z')) '')");
+    std::vector<const Node*> order;
+    walkPreOrder(at("body"), [&](Node* node) -> Node* {
+        order.push_back(node);
+        if (hasTagId(node, TagId::Span)) return unwrapElement(*doc, node);
+        if (hasTagId(node, TagId::Center)) return liftOnlyChild(*doc, node);
+        if (isText(node) && nodeText(*doc, node).length == 0) return discardNode(*doc, node), nullptr;
+        if (hasTagId(node, TagId::B)) retag(node, tagById(TagId::Strong));
+        return node;
+    });
+    EXPECT_EQ(tree(), "body(strong('x') 'y' strong('z'))");
+    EXPECT_TRUE(linksAgree(&doc->root));
+    EXPECT_EQ(order.size(), 11u);  // body span b 'x' '' span 'y' center b 'z' ''
+}
+
+TEST_F(NodeTest, AChildrenFirstVisitorMayFreeTheNodeItStandsOn) {
+    // Elements left empty by the removal of their children go as well.
+    grow("body(div(span(i) 'a') ul(li(b)) p('b'))");
+    walkChildrenFirst(at("body"), [&](Node* node) {
+        if (isElement(node) && node->firstChild == nullptr) discardNode(*doc, node);
+    });
+    EXPECT_EQ(tree(), "body(div('a') p('b'))");
+    EXPECT_TRUE(linksAgree(&doc->root));
+}
+
+TEST_F(NodeTest, WalksGoAMillionLevelsDeepWithoutRecursion) {
+    Node* parent = &doc->root;
+    for (int i = 0; i < 1000000; ++i) {
+        Node* child = element(TagId::Span);
+        appendChild(parent, child);
+        parent = child;
+    }
+    appendChild(parent, text("leaf"));
+    std::size_t visits = 0;
+    walkChildrenFirst(doc->root.firstChild, [&](Node*) { ++visits; });
+    EXPECT_EQ(visits, 1000001u);
+    // Unwrapping every span on the way down leaves the leaf alone at the top.
+    walkPreOrder(doc->root.firstChild, [&](Node* node) -> Node* {
+        return hasTagId(node, TagId::Span) ? unwrapElement(*doc, node) : node;
+    });
+    EXPECT_EQ(tree(), "'leaf'");
+}
+
 }  // namespace
 }  // namespace vorl
