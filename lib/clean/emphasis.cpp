@@ -7,9 +7,7 @@
 
 namespace vorl {
 
-using pending::nextInDocumentOrder;
 using pending::retagElement;
-using pending::unwrapElement;
 
 namespace {
 

@@ -12,8 +12,6 @@
 
 namespace vorl {
 
-using pending::nextInDocumentOrder;
-
 namespace {
 
 bool sameValue(const char* a, const char* b) {

@@ -10,8 +10,6 @@
 
 namespace vorl {
 
-using pending::liftOnlyChild;
-using pending::nextInDocumentOrder;
 using pending::retagElement;
 
 namespace {
@@ -38,7 +36,7 @@ void implicitListToIndent(Document& doc, Node* first) {
         const Node* only = node->firstChild;
         if (isElement(node) && node->tag != nullptr && node->tag->builder == BuilderId::List &&
             only != nullptr && only->next == nullptr && only->implicit) {
-            liftOnlyChild(doc, node);
+            pending::liftOnlyChild(doc, node);
             retagElement(node, TagId::Blockquote);
             node->implicit = true;
         }
@@ -57,7 +55,7 @@ void indentBlockquoteAsDiv(Document& doc, Node* first) {
         if (!isImplicitBlockquote(node)) continue;
         int levels = 1;
         while (hasTag(node->firstChild, TagId::Blockquote) && node->firstChild->next == nullptr) {
-            liftOnlyChild(doc, node);
+            pending::liftOnlyChild(doc, node);
             ++levels;
         }
         retagElement(node, TagId::Div);

@@ -9,8 +9,6 @@
 
 namespace vorl {
 
-using pending::nextInDocumentOrder;
-
 namespace {
 
 void fixElement(Document& doc, Node* element, bool xmlLangWanted, bool langWanted) {

@@ -11,9 +11,6 @@
 
 namespace vorl {
 
-using pending::nextInDocumentOrder;
-using pending::unwrapElement;
-
 namespace {
 
 bool hasTag(const Node* node, TagId id) {
