@@ -199,7 +199,8 @@ bool Driver::applyWord(const WordRow& row, const char* value, int& consumed) {
             break;
         case Word::Output:
             consumed = 2;
-            setOptionFromText(doc, OptionId::OutputFile, value);
+            // A file name as the shell passed it: quotes, blanks and tabs are part of it.
+            storeOptionText(doc, OptionId::OutputFile, value);
             break;
         case Word::ErrorFile:
             consumed = 2;
