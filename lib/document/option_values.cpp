@@ -1,5 +1,7 @@
 // Option values: the value parsers over the option reader, configuration files, the
 // encoding settings, the adjustments made before every parse, snapshot, restore, defaults.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -512,6 +514,12 @@ int loadConfigFile(Document& doc, const char* path) {
     unsigned errorsBefore = doc.configErrorCount;
     char* fileName = expandHome(path != nullptr ? path : "");
     std::FILE* file = fileName[0] != '\0' ? std::fopen(fileName, "rb") : nullptr;
+    // A folder opens for reading and then reads as nothing at all.
+    struct stat st;
+    if (file != nullptr && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        file = nullptr;
+    }
     if (file == nullptr) {
         reportFileOpenError(doc, fileName, ReportLevel::Config);
         release(fileName);
