@@ -261,10 +261,20 @@ bool openTargetFile(TargetFile& t, const char* path, bool regularOnly) {
     // A short name, so that it fits wherever the target's name fits.
     std::string name = folderOf(t.target) + "/.vorl-XXXXXX";
     installTemporaryCleanup();
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return fail(t, TargetFailure::NoTemporary, errno);
-    t.temporary = name;
-    claimSlot(t.temporary);
+    int fd;
+    {
+        // A signal between making the file and noting its name would leave it behind.
+        SignalsHeld held;
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+            // No folder of that name is no file of that name: nothing can be opened there.
+            const int error = errno;
+            const bool noFolder = error == ENOENT || error == ENOTDIR;
+            return fail(t, noFolder ? TargetFailure::CantOpen : TargetFailure::NoTemporary, error);
+        }
+        t.temporary = name;
+        claimSlot(t.temporary);
+    }
     if (t.existed && !t.inPlace)
         carryOver(fd, t.target, t.original);
     else if (!t.existed)
