@@ -306,6 +306,9 @@ void Driver::runPipeline(const char* path) {
     }
     // An error file that failed to take this document's diagnostics fails the document.
     finishErrorFile(doc, false);
+    // A skipped save leaves the document's own option changes in force; they must not reach
+    // the next document.
+    if (doc.optionSnapshotPending) restoreOptionValues(doc);
     totalErrors_ += doc.errorCount;
     totalWarnings_ += doc.warningCount;
 }

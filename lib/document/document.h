@@ -49,6 +49,9 @@ struct Document {
     Scanner* scanner = nullptr;
     OptionValue optionValues[kOptionCount];
     OptionValue optionSnapshot[kOptionCount];
+    // Set while a parse's snapshot waits to be restored (by the save stage, or by the driver
+    // when the save is skipped), so that no document's option changes reach the next one.
+    bool optionSnapshotPending = false;
     unsigned declaredTagKinds = 0;
     int configChar = -1;
     InputStream* configInput = nullptr;

@@ -1,5 +1,7 @@
 #include "lib/document/memory.h"
 
+#include <pthread.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -169,6 +171,30 @@ void clearMemory(void* block, std::size_t size) {
 
 void installOutOfMemoryHandler() {
     std::set_new_handler([] { fatalStop("Out of memory!"); });
+}
+
+namespace {
+
+// Below this address the calling thread has used half of its stack; 0 when unknown.
+thread_local std::uintptr_t tNestingFloor = 0;
+thread_local bool tNestingFloorKnown = false;
+
+void learnNestingFloor() {
+    tNestingFloorKnown = true;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
+    void* base = nullptr;
+    std::size_t size = 0;
+    const bool known = pthread_attr_getstack(&attributes, &base, &size) == 0 && base != nullptr && size > 0;
+    pthread_attr_destroy(&attributes);
+    if (known) tNestingFloor = reinterpret_cast<std::uintptr_t>(base) + size / 2;
+}
+
+}  // namespace
+
+bool stackHasRoomForNesting() {
+    if (!tNestingFloorKnown) learnNestingFloor();
+    return tNestingFloor == 0 || reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) > tNestingFloor;
 }
 
 std::size_t stringLength(const char* text) { return text == nullptr ? 0 : std::strlen(text); }

@@ -25,6 +25,12 @@ void addFatalStopHook(void (*hook)());
 // Makes a failing `new` take the same fatal stop as `allocate`.
 void installOutOfMemoryHandler();
 
+// True while the calling thread has used less than half of its stack, counted from the top
+// of the stack. The builders recurse once per level of nesting and nest no deeper once it is
+// false, so that the printer, whose frames per level are about as large as theirs, still
+// finds room for the whole tree.
+bool stackHasRoomForNesting();
+
 // Typed helpers over `allocate`: zeroed storage for one record or an array.
 template <typename T>
 T* allocateZeroed(std::size_t count = 1) {

@@ -37,6 +37,24 @@ constexpr std::size_t kMaxNewlineWord = 63;
 // reader of an option can hold as a signed int.
 constexpr std::uint64_t kMaxIntegerValue = 2147483647;
 
+// Tab stops and indentation wider than this only multiply the output (each tab or level
+// of every line would cost that many spaces), and there are only three priority levels
+// of accessibility checks: a larger value is taken as the largest.
+constexpr std::uint64_t kMaxTabSize = 64;
+constexpr std::uint64_t kMaxIndentSpaces = 64;
+constexpr std::uint64_t kMaxAccessibilityLevel = 3;
+
+std::uint64_t boundedValue(OptionId id, std::uint64_t value) {
+    std::uint64_t largest = UINT64_MAX;
+    switch (id) {
+        case OptionId::TabSize: largest = kMaxTabSize; break;
+        case OptionId::IndentSpaces: largest = kMaxIndentSpaces; break;
+        case OptionId::AccessibilityCheck: largest = kMaxAccessibilityLevel; break;
+        default: break;
+    }
+    return value < largest ? value : largest;
+}
+
 inline int idOf(OptionId id) { return static_cast<int>(id); }
 inline bool validId(OptionId id) { return idOf(id) >= 0 && idOf(id) < kOptionCount; }
 
@@ -121,7 +139,7 @@ int parseInteger(Document& doc, const OptionDef& row) {
         if (value > kMaxIntegerValue) value = kMaxIntegerValue;
         c = advance(doc);
     }
-    setNumber(doc, row.id, value);
+    setNumber(doc, row.id, boundedValue(row.id, value));
     return 1;
 }
 
@@ -464,7 +482,7 @@ bool getOptionBool(const Document& doc, OptionId id) { return validId(id) && num
 
 int storeOptionInt(Document& doc, OptionId id, std::uint64_t value) {
     if (!validId(id)) return 0;
-    setNumber(doc, id, value);
+    setNumber(doc, id, boundedValue(id, value));
     return 1;
 }
 
@@ -610,9 +628,11 @@ void deriveDependentOptions(Document& doc) {
 void saveOptionValues(Document& doc) {
     deriveDependentOptions(doc);
     copyValues(doc.optionSnapshot, doc.optionValues);
+    doc.optionSnapshotPending = true;
 }
 
 void restoreOptionValues(Document& doc) {
+    doc.optionSnapshotPending = false;
     copyValues(doc.optionValues, doc.optionSnapshot);
     dropDeclaredTags(doc, 0);
     for (OptionId id : {OptionId::NewInlineTags, OptionId::NewBlocklevelTags, OptionId::NewEmptyTags,
@@ -623,6 +643,7 @@ void restoreOptionValues(Document& doc) {
 }
 
 void freeOptionSnapshot(Document& doc) {
+    doc.optionSnapshotPending = false;
     for (int i = 0; i < kOptionCount; ++i) {
         release(doc.optionSnapshot[i].text);
         doc.optionSnapshot[i].text = nullptr;

@@ -127,7 +127,8 @@ inline void closeShortcut(InputStream& stream) {
 }
 
 void openShortcutIfPossible(InputStream& stream) {
-    if (stream.hasPushback || stream.pendingSpaces != 0 || stream.heldChar != EndOfInput) return;
+    if (stream.cutOff || stream.hasPushback || stream.pendingSpaces != 0 || stream.heldChar != EndOfInput)
+        return;
     int encoding = static_cast<int>(stream.encoding);
     if (!opensWindow(encoding)) return;
     stream.fastMap = kFastMaps[encoding].data();
@@ -146,6 +147,14 @@ void openShortcutIfPossible(InputStream& stream) {
         stream.fastEnd = b->bytes + b->size;
         stream.fastCursor = &b->readPos;
     }
+    // Every byte taken from the window moves the line or the column on by at most one, and
+    // the readers that take runs of it count in plain 32-bit arithmetic: the window ends
+    // where the count could pass the last position, and beyond that the full steps, which
+    // stop counting there, take over.
+    const std::int32_t furthest = stream.line > stream.column ? stream.line : stream.column;
+    const std::uint64_t room = static_cast<std::uint64_t>(kLastPosition - furthest);
+    if (static_cast<std::uint64_t>(stream.fastEnd - stream.fastNext) > room)
+        stream.fastEnd = stream.fastNext + room;
 }
 
 // What the full steps would give for a line end, a valid UTF-8 sequence or a Big5 or
@@ -158,7 +167,7 @@ Char readCommonFromWindow(InputStream& stream) {
     if (b == '\n' || (b == '\r' && stream.fastEnd - p >= 2 && p[1] == '\n')) {
         stream.fastNext = p + (b == '\r' ? 2 : 1);
         stream.lastColumn = stream.column;
-        ++stream.line;
+        stream.line = advancePosition(stream.line, 1);
         stream.column = 1;
         return '\n';
     }
@@ -179,7 +188,7 @@ Char readCommonFromWindow(InputStream& stream) {
     if (c == 0) return EndOfInput;
     stream.fastNext = p + length;
     stream.lastColumn = stream.column;
-    ++stream.column;
+    stream.column = advancePosition(stream.column, 1);
     return c;
 }
 
@@ -324,10 +333,10 @@ Char readCharFully(InputStream& stream) {
         Char c = stream.pushback[--stream.pushbackCount];
         if (stream.pushbackCount == 0) stream.hasPushback = false;
         if (c == kLineFeed) {
-            ++stream.line;
+            stream.line = advancePosition(stream.line, 1);
             stream.column = 1;
         } else {
-            ++stream.column;
+            stream.column = advancePosition(stream.column, 1);
         }
         return c;
     }
@@ -335,7 +344,7 @@ Char readCharFully(InputStream& stream) {
     stream.lastColumn = stream.column;
     if (stream.pendingSpaces > 0) {
         --stream.pendingSpaces;
-        ++stream.column;
+        stream.column = advancePosition(stream.column, 1);
         return ' ';
     }
 
@@ -350,20 +359,20 @@ Char readCharFully(InputStream& stream) {
         if (c == EndOfInput) return c;
 
         if (c == kLineFeed) {
-            ++stream.line;
+            stream.line = advancePosition(stream.line, 1);
             stream.column = 1;
             return kLineFeed;
         }
         if (c == kTab) {
             stream.pendingSpaces = pendingSpacesForTab(stream);
-            ++stream.column;
+            stream.column = advancePosition(stream.column, 1);
             return ' ';
         }
         if (c == kCarriageReturn) {
             // CR LF, a lone CR and LF are all one line end.
             Char next = readRawChar(stream);
             if (next != kLineFeed) stream.heldChar = next;
-            ++stream.line;
+            stream.line = advancePosition(stream.line, 1);
             stream.column = 1;
             return kLineFeed;
         }
@@ -378,7 +387,7 @@ Char readCharFully(InputStream& stream) {
             case CharEncoding::Utf8:
             case CharEncoding::Iso2022:
             case CharEncoding::Big5:
-            case CharEncoding::ShiftJis: ++stream.column; return c;
+            case CharEncoding::ShiftJis: stream.column = advancePosition(stream.column, 1); return c;
             case CharEncoding::Utf16le:
             case CharEncoding::Utf16be:
             case CharEncoding::Utf16:
@@ -413,7 +422,7 @@ Char readCharFully(InputStream& stream) {
             c = replacement;
         }
         if (c == 0) continue;
-        ++stream.column;
+        stream.column = advancePosition(stream.column, 1);
         return c;
     }
 }
@@ -421,6 +430,7 @@ Char readCharFully(InputStream& stream) {
 }  // namespace
 
 Char readCharSlow(InputStream& stream) {
+    if (stream.cutOff) return EndOfInput;
     if (stream.fastNext < stream.fastEnd) {
         Char c = readCommonFromWindow(stream);
         if (c != EndOfInput) return c;
@@ -447,11 +457,17 @@ void ungetChar(Char c, InputStream& stream) {
 }
 
 bool isInputEnd(InputStream& stream) {
+    if (stream.cutOff) return true;
     if (stream.fastNext < stream.fastEnd) return false;
     closeShortcut(stream);
     bool end = stream.heldChar == EndOfInput && sourceExhausted(stream);
     openShortcutIfPossible(stream);
     return end;
+}
+
+void cutOffInput(InputStream& stream) {
+    closeShortcut(stream);
+    stream.cutOff = true;
 }
 
 }  // namespace vorl

@@ -14,6 +14,16 @@ namespace vorl {
 
 struct Document;
 
+// Lines and columns stop counting here instead of overflowing: a position past it is
+// reported as this one.
+inline constexpr std::int32_t kLastPosition = INT32_MAX;
+
+// `position` moved on by `count`, stopping at kLastPosition.
+inline std::int32_t advancePosition(std::int32_t position, std::int64_t count) {
+    const std::int64_t moved = std::int64_t{position} + count;
+    return moved < kLastPosition ? static_cast<std::int32_t>(moved) : kLastPosition;
+}
+
 struct InputStream {
     std::int32_t decoderState = 0;  // ISO-2022 state 0..5
     bool hasPushback = false;
@@ -43,6 +53,9 @@ struct InputStream {
     const unsigned char* fastBase = nullptr;  // the byte at the source's cursor 0
     std::uint32_t* fastCursor = nullptr;      // the source's cursor
     const Char* fastMap = nullptr;            // 256 entries; 0 where the full steps run
+    // Set once the document has been cut short (it grew too large or nested too deeply):
+    // from then on the stream delivers nothing more, as at the end of the input.
+    bool cutOff = false;
 };
 
 // A stream over a new file source on `file` (which the stream does not close), or over
@@ -64,6 +77,8 @@ Char readCharSlow(InputStream& stream);
 void ungetChar(Char c, InputStream& stream);
 // True once the source can give no more bytes and nothing read ahead waits.
 bool isInputEnd(InputStream& stream);
+// Ends the input here: every later read gives EndOfInput.
+void cutOffInput(InputStream& stream);
 
 // --- Reading many characters at once ----------------------------------------
 // A reader that takes a run of characters looks at the window's bytes itself, from

@@ -126,8 +126,14 @@ void buildElement(Document& doc, Node* element, TokenMode mode) {
     }
     if (wantsPreformatted(tag)) scanner.preformattedSeen = true;
     Builder builder = tag != nullptr ? builderFunction(tag->builder) : nullptr;
-    // A self-closing element is never built.
-    if (builder != nullptr && element->kind != NodeKind::EmptyElementTag) builder(doc, element, mode);
+    if (builder == nullptr || element->kind == NodeKind::EmptyElementTag) return;  // never built
+    // Every level of nesting takes builder frames; where the stack runs out, so does the
+    // document, and the element stays empty.
+    if (!stackHasRoomForNesting()) {
+        abandonInput(doc, "document nested too deeply");
+        return;
+    }
+    builder(doc, element, mode);
 }
 
 bool placeMiscNode(Document& doc, Node* parent, Node* token) {

@@ -6,13 +6,17 @@
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/io/charsets.h"
+#include "lib/io/input_stream.h"
 #include "lib/parse/inline_stack.h"
+#include "lib/report/report.h"
 #include "lib/scan/node.h"
 #include "lib/scan/style_rules.h"
 
 namespace vorl {
 
 namespace {
+
+std::uint64_t gTextLimit = kTextLimitBytes;
 
 void appendBytes(Scanner& scanner, const unsigned char* bytes, std::uint32_t count) {
     reserveText(scanner, count);
@@ -23,13 +27,28 @@ void appendBytes(Scanner& scanner, const unsigned char* bytes, std::uint32_t cou
 
 }  // namespace
 
+void setTextLimit(std::uint64_t bytes) { gTextLimit = bytes < kTextLimitBytes ? bytes : kTextLimitBytes; }
+
+void abandonInput(Document& doc, const char* message) {
+    InputStream* input = doc.parseInput;
+    if (input == nullptr || input->cutOff) return;
+    reportAtScanner(doc, ReportLevel::Error, "%s", message);
+    cutOffInput(*input);
+}
+
 void reserveText(Scanner& scanner, std::uint32_t extra) {
     const std::uint64_t needed = std::uint64_t{scanner.textLength} + extra + 2;
     if (scanner.text != nullptr && scanner.textCapacity > needed) return;
+    Document* doc = scanner.document;
+    if (needed > gTextLimit && doc != nullptr) abandonInput(*doc, "document too large");
+    // Offsets into the buffer are 32-bit: a larger text cannot be represented at all. Until
+    // the input is cut off the buffer stays within the limit, so that passing it is seen.
+    const bool reading = doc != nullptr && doc->parseInput != nullptr && !doc->parseInput->cutOff;
+    const std::uint64_t largest = reading ? gTextLimit + 3 : gTextLimit + kTextReserveBytes;
+    if (needed >= largest) fatalStop("document too large");
     std::uint64_t capacity = scanner.textCapacity == 0 ? kInitialTextCapacity : scanner.textCapacity;
     while (capacity <= needed) capacity *= 2;
-    // Offsets into the buffer are 32-bit: a larger text cannot be represented at all.
-    if (capacity > UINT32_MAX) fatalStop("Out of memory!");
+    if (capacity > largest) capacity = largest;
     const std::uint32_t oldCapacity = scanner.text == nullptr ? 0 : scanner.textCapacity;
     scanner.text = static_cast<char*>(reallocate(scanner.text, static_cast<std::size_t>(capacity)));
     clearMemory(scanner.text + oldCapacity, static_cast<std::size_t>(capacity - oldCapacity));

@@ -106,6 +106,20 @@ Scanner* newScanner(Document& doc);
 // itself, and clears doc.scanner. Nothing happens when there is no scanner.
 void releaseScanner(Document& doc);
 
+// Ends the parse at the current position: reports `message` at level Error (once: nothing
+// happens when the input was cut short already) and cuts the input off, so that every
+// builder ends as it does at the end of the input. Nothing happens outside a parse.
+void abandonInput(Document& doc, const char* message);
+
+// The text buffer holds at most this many bytes of a document's text: offsets into it are
+// 32 bits wide, and a little room stays above the limit for what the builders still add
+// once the input is cut off there ("document too large").
+inline constexpr std::uint64_t kTextReserveBytes = std::uint64_t{64} << 20;
+inline constexpr std::uint64_t kTextLimitBytes = UINT32_MAX - kTextReserveBytes;
+// Lowers (or restores) the text limit of the parses that follow, so that tests can reach it
+// with small documents.
+void setTextLimit(std::uint64_t bytes);
+
 // The text buffer: always NUL-terminated after the last used byte, so a node's span can
 // be read up to its end without a length check.
 // Makes room for `extra` more bytes: afterwards the capacity exceeds the used length plus

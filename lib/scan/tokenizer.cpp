@@ -571,7 +571,7 @@ bool TokenReader::endTagName(Node*& out) {
     Char first = s_.heldTagLetter;
     if (first == EndOfInput) {
         first = readChar(in_);  // the first letter, given back after "</"
-        in_.column += 2;
+        in_.column = advancePosition(in_.column, 2);
     } else {
         in_.column = s_.heldTagColumn;
         s_.heldTagLetter = EndOfInput;
@@ -1015,7 +1015,7 @@ Node* readRawText(Document& doc, Node* element) {
             const std::int32_t savedLine = s.line;
             const std::int32_t savedColumn = s.column;
             s.line = lessLine;
-            s.column = lessColumn + static_cast<std::int32_t>(nameRead);
+            s.column = advancePosition(lessColumn, static_cast<std::int64_t>(nameRead));
             reportTagWarning(doc, nullptr, nullptr, MessageCode::BadCdataContent);
             s.line = savedLine;
             s.column = savedColumn;

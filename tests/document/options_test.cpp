@@ -271,7 +271,12 @@ const ParseCase kParseCases[] = {
     {"integer zero",            OptionId::Wrap,        "0",                        kOk,   0, nullptr},
     {"integer too large",       OptionId::Wrap,        "99999999999999999999999",  kOk,   2147483647, nullptr},
     {"integer letter",          OptionId::Wrap,        "x1",                       kFail, 0, nullptr},
-    {"integer sign",            OptionId::IndentSpaces, "-1",                      kFail, 0, nullptr},
+    {"integer sign",            OptionId::ShowErrors,  "-1",                       kFail, 0, nullptr},
+    {"tab-size at its bound",   OptionId::TabSize,     "64",                       kOk,   64, nullptr},
+    {"tab-size above its bound", OptionId::TabSize,    "2147483647",               kOk,   64, nullptr},
+    {"indent-spaces bound",     OptionId::IndentSpaces, "1073741824",              kOk,   64, nullptr},
+    {"accessibility level 3",   OptionId::AccessibilityCheck, "3",                 kOk,   3, nullptr},
+    {"accessibility above 3",   OptionId::AccessibilityCheck, "9",                 kOk,   3, nullptr},
     {"integer empty",           OptionId::Wrap,        "",                         kFail, 0, nullptr},
     {"integer blank only",      OptionId::Wrap,        "   ",                      kFail, 0, nullptr},
 
@@ -684,6 +689,20 @@ TEST_F(OptionText, DefaultsReplaceEveryValueAndDropDeclaredTags) {
         EXPECT_EQ(doc->optionValues[i].text, nullptr) << row->name;
     }
     EXPECT_FALSE(known("spacer2"));
+}
+
+// Values stored directly (the command-line words, the printer) keep the same bounds as
+// values read from text; the margin keeps its whole range, which the printer uses to
+// suspend wrapping.
+TEST_F(OptionText, StoredNumbersKeepTheBounds) {
+    storeOptionInt(*doc, OptionId::TabSize, 2147483647);
+    storeOptionInt(*doc, OptionId::IndentSpaces, 1u << 30);
+    storeOptionInt(*doc, OptionId::AccessibilityCheck, 4294967295u);
+    storeOptionInt(*doc, OptionId::Wrap, 4294967295u);
+    EXPECT_EQ(value(OptionId::TabSize), 64u);
+    EXPECT_EQ(value(OptionId::IndentSpaces), 64u);
+    EXPECT_EQ(value(OptionId::AccessibilityCheck), 3u);
+    EXPECT_EQ(value(OptionId::Wrap), 4294967295u);
 }
 
 TEST_F(OptionText, AccessOutsideTheTableIsHarmless) {

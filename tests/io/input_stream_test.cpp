@@ -319,6 +319,68 @@ TEST(InputStreamPosition, LinesPast65535) {
     EXPECT_EQ(fixture.reports(), warning(70001, 1, "replacing invalid character code 147"));
 }
 
+// Lines and columns stop at the last position instead of overflowing, on every way a
+// character is read: the window, the full steps, a tab's spaces and a given-back character.
+struct SaturationCase {
+    const char* name;
+    CharEncoding encoding;
+    std::string_view bytes;
+    int startLine, startColumn;
+    int line, column;  // of the character after the end
+};
+void PrintTo(const SaturationCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int kLast = kLastPosition;
+
+// clang-format off
+const SaturationCase kSaturationCases[] = {
+    {"ascii columns",          CharEncoding::Latin1, "abcdefgh",            1, kLast - 3, 1, kLast},
+    {"multibyte columns",      CharEncoding::Utf8,   "\xC3\xA9\xC3\xA9\xC3\xA9", 1, kLast - 1, 1, kLast},
+    {"columns of a tab",       CharEncoding::Latin1, "a\tb",                1, kLast - 2, 1, kLast},
+    {"C1 character columns",   CharEncoding::Latin1, "\x93\x93\x93",        1, kLast - 1, 1, kLast},
+    {"utf16 columns",          CharEncoding::Utf16le, std::string_view("a\0b\0c\0", 6), 1, kLast - 1, 1, kLast},
+    {"line feeds",             CharEncoding::Latin1, "\n\n\n\nx",            kLast - 2, 5, kLast, 2},
+    {"CR LF pairs",            CharEncoding::Latin1, "\r\n\r\n\r\n",         kLast - 1, 5, kLast, 1},
+    {"lone CRs",               CharEncoding::Latin1, "\r\r\rx",              kLast - 1, 5, kLast, 2},
+    {"utf16 line ends",        CharEncoding::Utf16be, std::string_view("\0\n\0\n\0\n", 6), kLast - 1, 1, kLast, 1},
+};
+// clang-format on
+
+class Saturation : public testing::TestWithParam<std::tuple<SaturationCase, Via>> {};
+
+TEST_P(Saturation, StopsAtTheLastPosition) {
+    const auto& [c, via] = GetParam();
+    ReportingDocument fixture;
+    StreamOver stream(c.bytes, c.encoding, via, fixture.doc);
+    stream->line = c.startLine;
+    stream->column = c.startColumn;
+    stream.readToEnd();
+    EXPECT_EQ(stream->line, c.line);
+    EXPECT_EQ(stream->column, c.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(InputStream, Saturation,
+                         testing::Combine(testing::ValuesIn(kSaturationCases),
+                                          testing::Values(Via::Buffer, Via::File, Via::Plain)),
+                         ByCaseAndVia());
+
+TEST(InputStreamPosition, GivenBackCharactersAtTheLastPositionStayThere) {
+    StreamOver stream("ab\ncd", CharEncoding::Latin1, Via::Buffer);
+    stream->line = kLast;
+    stream->column = kLast;
+    EXPECT_EQ(readChar(*stream), Char{'a'});
+    ungetChar('a', *stream);
+    EXPECT_EQ(readChar(*stream), Char{'a'});
+    EXPECT_EQ(stream->column, kLast);
+    EXPECT_EQ(readChar(*stream), Char{'b'});
+    EXPECT_EQ(readChar(*stream), Char{'\n'});
+    ungetChar('\n', *stream);
+    EXPECT_EQ(readChar(*stream), Char{'\n'});
+    EXPECT_EQ(stream->line, kLast);
+    EXPECT_EQ(stream.readToEnd(), U"cd");
+    EXPECT_EQ(stream->column, 3);
+}
+
 // --- The 128-159 rules ---------------------------------------------------------------------
 
 struct C1Case {
