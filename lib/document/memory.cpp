@@ -43,6 +43,20 @@ void addFatalStopHook(void (*hook)()) {
     std::_Exit(2);
 }
 
+namespace {
+std::uint64_t gAllocationsLeft = kNeverFailAllocations;
+
+// Counts one allocation against the test limit: false once it is used up.
+inline bool allocationAllowed() {
+    if (gAllocationsLeft == kNeverFailAllocations) return true;
+    if (gAllocationsLeft == 0) return false;
+    --gAllocationsLeft;
+    return true;
+}
+}  // namespace
+
+void failAllocationsAfter(std::uint64_t count) { gAllocationsLeft = count; }
+
 #if defined(__SANITIZE_ADDRESS__)
 #define VORL_PLAIN_ALLOCATOR 1
 #elif defined(__has_feature)
@@ -56,14 +70,14 @@ void addFatalStopHook(void (*hook)()) {
 // Under the address sanitizer every block comes straight from malloc, so that a block
 // used after it was freed is caught where it happens.
 void* allocate(std::size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
+    void* p = allocationAllowed() ? std::malloc(size == 0 ? 1 : size) : nullptr;
     if (p == nullptr) fatalStop("Out of memory!");
     return p;
 }
 
 void* reallocate(void* block, std::size_t size) {
     if (block == nullptr) return allocate(size);
-    void* p = std::realloc(block, size == 0 ? 1 : size);
+    void* p = allocationAllowed() ? std::realloc(block, size == 0 ? 1 : size) : nullptr;
     if (p == nullptr) fatalStop("Out of memory!");
     return p;
 }
@@ -125,6 +139,7 @@ inline std::size_t classOf(std::size_t size) { return size == 0 ? 1 : (size + kW
 }  // namespace
 
 void* allocate(std::size_t size) {
+    if (!allocationAllowed()) fatalStop("Out of memory!");
     if (size > kLargestSmall) return allocateLarge(size);
     const std::size_t cls = classOf(size);
     if (void* block = smallBlocks.freeList[cls]) {
@@ -149,6 +164,7 @@ void* reallocate(void* block, std::size_t size) {
     if (block == nullptr) return allocate(size);
     const std::uint64_t cls = headerOf(block);
     if (cls == 0 && size > kLargestSmall) {
+        if (!allocationAllowed()) fatalStop("Out of memory!");
         auto* base = static_cast<unsigned char*>(
             std::realloc(static_cast<unsigned char*>(block) - kLargeHeader, size + kLargeHeader));
         if (base == nullptr) fatalStop("Out of memory!");

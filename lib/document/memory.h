@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 
 namespace vorl {
 
@@ -24,6 +25,12 @@ void addFatalStopHook(void (*hook)());
 
 // Makes a failing `new` take the same fatal stop as `allocate`.
 void installOutOfMemoryHandler();
+
+// For tests: the next `count` allocations (allocate, and reallocate of a new or a growing
+// block) succeed and every one after them fails as running out of memory does; with
+// kNeverFailAllocations (the default) none fails.
+inline constexpr std::uint64_t kNeverFailAllocations = UINT64_MAX;
+void failAllocationsAfter(std::uint64_t count);
 
 // True while the calling thread has used less than half of its stack, counted from the top
 // of the stack. The builders recurse once per level of nesting and nest no deeper once it is
