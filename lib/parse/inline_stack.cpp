@@ -1,6 +1,11 @@
 #include "lib/parse/inline_stack.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
@@ -14,15 +19,22 @@ namespace vorl {
 // How many entries carry a tag, and where the entry stands when there is exactly one.
 // Only font is ever pushed twice, so every other tag has at most one entry and its
 // position answers the searches directly; the stack never has to be walked per token,
-// however deep it grows.
+// however deep it grows. Fonts are also grouped by name and attributes, so that the
+// alike ones are counted without a walk.
 struct InlineTagSlot {
     std::uint32_t count = 0;
     std::uint32_t position = 0;  // meaningful while count is 1
 };
 
+// The positions of the entries that share an element name and attributes, lowest first.
+using SameEntries = std::vector<std::uint32_t>;
+
 struct InlineTagIndex {
     InlineTagSlot builtin[kBuiltinTagCount + 1];
     std::unordered_map<const TagDef*, InlineTagSlot> other;  // declared tags, the XML entry
+    // Keyed by the name and the attributes in name order (see identityOf); only for the
+    // entries of tags that can stand on the stack more than once.
+    std::unordered_map<std::string, SameEntries> same;
 };
 
 namespace {
@@ -83,6 +95,27 @@ std::uint32_t entriesAboveBase(const Scanner& scanner) {
 
 bool isFont(const TagDef* tag) { return tag != nullptr && tag->id == TagId::Font; }
 
+// The element's name and its attributes, sorted by name, as one key: two elements with the
+// same key are alike whatever the order of their attributes.
+std::string identityOf(const Node* element) {
+    std::vector<std::pair<std::string_view, const char*>> attributes;
+    for (const AttrValue* a = element->attributes; a != nullptr; a = a->next)
+        attributes.emplace_back(a->name != nullptr ? a->name : "", a->value);
+    std::stable_sort(attributes.begin(), attributes.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::string key = element->elementName != nullptr ? element->elementName : "";
+    for (const auto& [name, value] : attributes) {
+        key += '\0';
+        key += name;
+        // A value of its own is told apart from none.
+        if (value != nullptr) {
+            key += '\1';
+            key += value;
+        }
+    }
+    return key;
+}
+
 void freeEntry(Document& doc, InlineStackEntry& entry) {
     release(entry.elementName);
     entry.elementName = nullptr;
@@ -94,6 +127,75 @@ void freeEntry(Document& doc, InlineStackEntry& entry) {
     entry.tag = nullptr;
 }
 
+using SameGroup = std::pair<const std::string, SameEntries>;
+
+SameGroup* groupOf(const InlineStackEntry& entry) { return static_cast<SameGroup*>(entry.sameEntries); }
+
+// Records that the entry now at `to` stood at `from`.
+void moveInGroup(const InlineStackEntry& entry, std::uint32_t from, std::uint32_t to) {
+    SameGroup* group = groupOf(entry);
+    if (group == nullptr) return;
+    SameEntries& positions = group->second;
+    for (std::size_t i = positions.size(); i > 0; --i) {
+        if (positions[i - 1] == from) {
+            positions[i - 1] = to;
+            return;
+        }
+    }
+}
+
+// Forgets the entry at `position` in its group; the group goes once it is empty.
+void leaveGroup(Scanner& scanner, InlineStackEntry& entry, std::uint32_t position) {
+    SameGroup* group = groupOf(entry);
+    entry.sameEntries = nullptr;
+    if (group == nullptr) return;
+    SameEntries& positions = group->second;
+    for (std::size_t i = positions.size(); i > 0; --i) {
+        if (positions[i - 1] == position) {
+            positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(i - 1));
+            break;
+        }
+    }
+    if (positions.empty() && scanner.inlineTagIndex != nullptr) {
+        const std::string key = group->first;
+        scanner.inlineTagIndex->same.erase(key);
+    }
+}
+
+// How many of the group's entries stand at or above the base (they are the last ones).
+std::uint32_t alikeAboveBase(const Scanner& scanner, const SameEntries& positions) {
+    std::uint32_t count = 0;
+    for (std::size_t i = positions.size(); i > 0 && positions[i - 1] >= scanner.inlineStackBase; --i) ++count;
+    return count;
+}
+
+// Takes the entry at `position` out of the middle of the stack: the entries above it move
+// down by one, and every index and the re-opening cursor follow them.
+void removeEntryAt(Document& doc, std::uint32_t position) {
+    Scanner& scanner = *doc.scanner;
+    InlineStackEntry& gone = scanner.inlineStack[position];
+    const TagDef* tag = gone.tag;
+    InlineTagSlot& slot = slotFor(scanner, tag);
+    if (slot.count > 0) --slot.count;
+    leaveGroup(scanner, gone, position);
+    freeEntry(doc, gone);
+    for (std::uint32_t i = position + 1; i < scanner.inlineStackSize; ++i) {
+        InlineStackEntry& entry = scanner.inlineStack[i];
+        moveInGroup(entry, i, i - 1);
+        InlineTagSlot& moved = slotFor(scanner, entry.tag);
+        if (moved.count == 1) moved.position = i - 1;
+        scanner.inlineStack[i - 1] = entry;
+    }
+    --scanner.inlineStackSize;
+    scanner.inlineStack[scanner.inlineStackSize] = InlineStackEntry{};
+    if (slot.count == 1) locateSingle(scanner, tag, slot);
+    if (scanner.insertCursor != kNoInsertCursor) {
+        if (static_cast<std::uint32_t>(scanner.insertCursor) > position) --scanner.insertCursor;
+        if (static_cast<std::uint32_t>(scanner.insertCursor) >= scanner.inlineStackSize)
+            scanner.insertCursor = kNoInsertCursor;
+    }
+}
+
 }  // namespace
 
 void rememberInline(Document& doc, const Node* element) {
@@ -101,7 +203,17 @@ void rememberInline(Document& doc, const Node* element) {
     if (scanner == nullptr || element == nullptr || element->implicit || element->tag == nullptr) return;
     if (!hasModel(element->tag, ContentModel::Inline) || hasModel(element->tag, ContentModel::ObjectLike))
         return;
-    if (!isFont(element->tag) && isOnInlineStack(doc, element)) return;
+    const bool repeatable = isFont(element->tag);
+    if (!repeatable && isOnInlineStack(doc, element)) return;
+
+    SameGroup* group = nullptr;
+    if (repeatable) {
+        group = &*indexOf(*scanner).same.try_emplace(identityOf(element)).first;
+        // The oldest alike entries of this context make room: the group keeps at least the
+        // newer ones, so it stays.
+        while (alikeAboveBase(*scanner, group->second) >= kMaxIdenticalInlines)
+            removeEntryAt(doc, group->second[group->second.size() - kMaxIdenticalInlines]);
+    }
 
     if (scanner->inlineStackSize == scanner->inlineStackCapacity) {
         std::uint32_t capacity = scanner->inlineStackCapacity == 0 ? 6 : scanner->inlineStackCapacity;
@@ -117,6 +229,10 @@ void rememberInline(Document& doc, const Node* element) {
     entry.tag = element->tag;
     entry.elementName = duplicateString(element->elementName);
     entry.attributes = cloneAttributes(doc, element->attributes);
+    if (group != nullptr) {
+        entry.sameEntries = group;
+        group->second.push_back(position);
+    }
 
     InlineTagSlot& slot = slotFor(*scanner, element->tag);
     ++slot.count;
@@ -126,13 +242,15 @@ void rememberInline(Document& doc, const Node* element) {
 void dropTopInline(Document& doc) {
     Scanner* scanner = doc.scanner;
     if (scanner == nullptr || scanner->inlineStackSize == 0) return;
-    InlineStackEntry& entry = scanner->inlineStack[--scanner->inlineStackSize];
+    const std::uint32_t position = --scanner->inlineStackSize;
+    InlineStackEntry& entry = scanner->inlineStack[position];
     const TagDef* tag = entry.tag;
     if (tag != nullptr) {
         InlineTagSlot& slot = slotFor(*scanner, tag);
         if (slot.count > 0) --slot.count;
         if (slot.count == 1) locateSingle(*scanner, tag, slot);
     }
+    leaveGroup(*scanner, entry, position);
     freeEntry(doc, entry);
     // A cursor past the top would re-open freed entries, and a base above the size
     // would wall off entries pushed later in this context.
@@ -264,6 +382,10 @@ bool swapMisnestedInlines(Document& doc, const Node* element, const Node* node) 
     const InlineStackEntry held = a;
     a = b;
     b = held;
+    moveInGroup(a, static_cast<std::uint32_t>(lower), static_cast<std::uint32_t>(upper));
+    moveInGroup(b, static_cast<std::uint32_t>(upper), static_cast<std::uint32_t>(lower));
+    for (const InlineStackEntry* swapped : {&a, &b})
+        if (SameGroup* group = groupOf(*swapped)) std::sort(group->second.begin(), group->second.end());
     InlineTagSlot& slotA = slotFor(*scanner, a.tag);
     if (slotA.count == 1) slotA.position = static_cast<std::uint32_t>(upper);
     InlineTagSlot& slotB = slotFor(*scanner, b.tag);

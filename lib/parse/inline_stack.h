@@ -23,11 +23,19 @@ struct InlineStackEntry {
     const TagDef* tag = nullptr;      // not owned
     char* elementName = nullptr;      // owned copy of the element's name
     AttrValue* attributes = nullptr;  // owned deep copy of the element's attributes
+    // For an entry that can stand on the stack more than once (font): its group of entries
+    // with the same name and attributes (owned by the stack's index); null otherwise.
+    void* sameEntries = nullptr;
 };
+
+// At most this many entries above the base have the same element name and the same
+// attributes: a further one pushes out the oldest of them, so that an element left open
+// again and again is not re-opened ever more often inside every later block.
+inline constexpr std::uint32_t kMaxIdenticalInlines = 3;
 
 // Remembers an open inline element. Implicit elements, untagged, non-inline and
 // object-like ones are never pushed; an element whose tag is already on the stack is
-// pushed again only when it is font.
+// pushed again only when it is font, and then at most kMaxIdenticalInlines times alike.
 void rememberInline(Document& doc, const Node* element);
 // Removes the top entry, freeing its copies; nothing on an empty stack.
 void dropTopInline(Document& doc);

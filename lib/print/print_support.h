@@ -22,6 +22,17 @@ inline std::uint64_t printOption(const Document& doc, OptionId id) {
 }
 inline bool printFlag(const Document& doc, OptionId id) { return printOption(doc, id) != 0; }
 
+// Indentation stops growing once it is this many levels deep: no real page nests its
+// blocks so deep, and every level beyond would only add spaces to each line below it.
+inline constexpr std::uint64_t kDeepestIndentLevel = 128;
+
+// The indentation of content indented one level deeper than `indent`.
+inline std::uint32_t deeperIndent(const Document& doc, std::uint32_t indent) {
+    const std::uint64_t step = printOption(doc, OptionId::IndentSpaces);
+    const std::uint64_t deeper = std::uint64_t{indent} + step;
+    return deeper <= step * kDeepestIndentLevel ? static_cast<std::uint32_t>(deeper) : indent;
+}
+
 // hasModelBits, isInline and friends for the walk, which asks them at every node.
 inline bool modelHas(const Node* node, ContentModel bits) {
     return node != nullptr && node->tag != nullptr && (modelBits(node->tag->model) & modelBits(bits)) != 0;

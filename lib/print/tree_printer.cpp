@@ -197,7 +197,7 @@ void printInlineElement(Document& doc, PrintMode mode, std::uint32_t indent, Nod
     }
     printTag(doc, mode, indent, node);
     if (wantsIndentedContent(doc, node)) {
-        const std::uint32_t inner = indent + indentStep(doc);
+        const std::uint32_t inner = deeperIndent(doc, indent);
         flushLineIfPending(doc, inner);
         for (Node* child = node->firstChild; child != nullptr; child = child->next)
             printTree(doc, mode, inner, child);
@@ -214,7 +214,7 @@ void printBlockElement(Document& doc, PrintMode mode, std::uint32_t indent, Node
     const bool verticalSpace = option(doc, OptionId::VerticalSpace);
     const bool hideEndtags = option(doc, OptionId::HideEndtags);
     const bool indented = wantsIndentedContent(doc, node);
-    const std::uint32_t inner = indented ? indent + indentStep(doc) : indent;
+    const std::uint32_t inner = indented ? deeperIndent(doc, indent) : indent;
     const bool structural = modelHas(node, ContentModel::Structure) || hasTagId(node, TagId::Noframes) ||
                             (modelHas(node, ContentModel::HeadContent) && !hasTagId(node, TagId::Title));
 

@@ -32,8 +32,7 @@ void printXmlElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* 
         inner = 0;
         mixed = false;
     } else {
-        inner =
-            mixed ? indent : indent + static_cast<std::uint32_t>(printOption(doc, OptionId::IndentSpaces));
+        inner = mixed ? indent : deeperIndent(doc, indent);
     }
     printTag(doc, mode, indent, node);
     const bool ownLines = !mixed && node->firstChild != nullptr;

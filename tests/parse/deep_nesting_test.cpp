@@ -146,7 +146,7 @@ TEST(DeepNesting, AMillionNestedFonts) {
     deep.parse();
     EXPECT_TRUE(checkTreeIntegrity(*deep.parsed.doc));
     EXPECT_EQ(deep.depthOf(TagId::Font), kMillion);
-    // Every font is remembered, and all of them are re-opened inside the div.
+    // Of fonts alike only three are remembered, and those are re-opened inside the div.
     const Node* body = findBody(*deep.parsed.doc);
     ASSERT_NE(body, nullptr);
     ASSERT_NE(body->lastChild, nullptr);
@@ -154,7 +154,7 @@ TEST(DeepNesting, AMillionNestedFonts) {
     for (const Node* node = body->lastChild->firstChild; node != nullptr && node->implicit;
          node = node->firstChild)
         ++reopened;
-    EXPECT_EQ(reopened, kMillion);
+    EXPECT_EQ(reopened, 3u);
     deep.reportStack("font", kMillion);
 }
 

@@ -110,11 +110,91 @@ TEST_F(InlineStackTest, GrowsFromTwelveByDoublingAndKeepsItsEntries) {
     EXPECT_EQ(scanner->inlineStackCapacity, 0u);
     rememberInline(*doc, element(TagId::Font, "color", "red"));
     EXPECT_EQ(scanner->inlineStackCapacity, 12u);
-    for (int i = 1; i < 13; ++i) rememberInline(*doc, element(TagId::Font));
+    const char* const sizes[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+    for (const char* size : sizes) rememberInline(*doc, element(TagId::Font, "size", size));
     EXPECT_EQ(scanner->inlineStackSize, 13u);
     EXPECT_EQ(scanner->inlineStackCapacity, 24u);
     ASSERT_NE(scanner->inlineStack[0].attributes, nullptr);
     EXPECT_STREQ(scanner->inlineStack[0].attributes->value, "red");
+}
+
+// The values of the attributes of the entries, bottom first, as "red red 1".
+std::string valuesOf(const Scanner& scanner) {
+    std::string out;
+    for (std::uint32_t i = 0; i < scanner.inlineStackSize; ++i) {
+        if (!out.empty()) out += ' ';
+        const AttrValue* a = scanner.inlineStack[i].attributes;
+        out += a == nullptr ? "-" : a->value != nullptr ? a->value : "(none)";
+    }
+    return out;
+}
+
+TEST_F(InlineStackTest, AFourthAlikeEntryPushesOutTheOldest) {
+    rememberInline(*doc, element(TagId::Font, "color", "red"));
+    rememberInline(*doc, element(TagId::B));
+    rememberInline(*doc, element(TagId::Font, "color", "red"));
+    rememberInline(*doc, element(TagId::Font, "color", "blue"));
+    rememberInline(*doc, element(TagId::I));
+    rememberInline(*doc, element(TagId::Font, "color", "red"));
+    EXPECT_EQ(stack(), "font b font font i font");
+    rememberInline(*doc, element(TagId::Font, "color", "red"));
+    EXPECT_EQ(stack(), "b font font i font font");
+    EXPECT_EQ(valuesOf(*scanner), "- red blue - red red");
+    // The entries above the one that went moved down, and every search follows them.
+    EXPECT_TRUE(isOnInlineStack(*doc, element(TagId::B)));
+    EXPECT_TRUE(swapMisnestedInlines(*doc, element(TagId::I), endTag(TagId::B)));
+    EXPECT_EQ(stack(), "i font font b font font");
+    ASSERT_TRUE(reopenInlinesFrom(*doc, nullptr, element(TagId::B)));
+    EXPECT_EQ(drain(), "<b> implicit <font color=\"red\"> implicit <font color=\"red\"> implicit");
+    // Once the alike ones are popped, the next one is pushed again.
+    dropTopInline(*doc);
+    dropTopInline(*doc);
+    rememberInline(*doc, element(TagId::Font, "color", "red"));
+    EXPECT_EQ(valuesOf(*scanner), "- red blue - red");
+}
+
+TEST_F(InlineStackTest, AlikeMeansTheSameNameAndAttributesInAnyOrder) {
+    auto font = [&](std::vector<std::pair<const char*, const char*>> attributes) {
+        Node* node = element(TagId::Font);
+        for (const auto& [name, value] : attributes)
+            appendAttribute(node, newAttribute(*doc, name, value, '"'));
+        return node;
+    };
+    rememberInline(*doc, font({{"size", "2"}, {"color", "red"}}));
+    rememberInline(*doc, font({{"color", "red"}, {"size", "2"}}));
+    rememberInline(*doc, font({{"color", "red"}}));                   // fewer attributes
+    rememberInline(*doc, font({{"color", "RED"}, {"size", "2"}}));    // another value
+    rememberInline(*doc, font({{"color", nullptr}, {"size", "2"}}));  // no value at all
+    rememberInline(*doc, font({{"size", "2"}, {"color", "red"}}));
+    EXPECT_EQ(scanner->inlineStackSize, 6u);
+    rememberInline(*doc, font({{"color", "red"}, {"size", "2"}}));
+    EXPECT_EQ(scanner->inlineStackSize, 6u);
+    EXPECT_EQ(valuesOf(*scanner), "red red RED (none) 2 red");
+}
+
+TEST_F(InlineStackTest, AlikeEntriesBelowTheBaseStay) {
+    for (int i = 0; i < 3; ++i) rememberInline(*doc, element(TagId::Font, "color", "red"));
+    scanner->inlineStackBase = scanner->inlineStackSize;  // as a table does
+    for (int i = 0; i < 4; ++i) rememberInline(*doc, element(TagId::Font, "color", "red"));
+    EXPECT_EQ(scanner->inlineStackSize, 6u);
+    EXPECT_EQ(scanner->inlineStackBase, 3u);
+    EXPECT_EQ(reopenInlines(*doc, nullptr), 3u);
+    popInlinesToBase(*doc);
+    scanner->inlineStackBase = 0;
+    rememberInline(*doc, element(TagId::Font, "color", "red"));
+    EXPECT_EQ(scanner->inlineStackSize, 3u);
+}
+
+TEST_F(InlineStackTest, APushOutBelowTheCursorKeepsItOnItsEntry) {
+    rememberInline(*doc, element(TagId::Font, "color", "red"));
+    rememberInline(*doc, element(TagId::B));
+    rememberInline(*doc, element(TagId::Font, "color", "red"));
+    rememberInline(*doc, element(TagId::Font, "color", "red"));
+    ASSERT_TRUE(reopenInlinesFrom(*doc, nullptr, element(TagId::B)));
+    rememberInline(*doc, element(TagId::Font, "color", "red"));
+    EXPECT_EQ(drain(),
+              "<b> implicit <font color=\"red\"> implicit <font color=\"red\"> implicit "
+              "<font color=\"red\"> implicit");
 }
 
 TEST_F(InlineStackTest, EndTagsPopTheTopOrThroughTheAnchor) {
@@ -382,6 +462,30 @@ const ReopenCase kReopenCases[] = {
      {"2:16 Warning: missing </b> before </object>"}},
 };
 // clang-format on
+
+// A font left open in every paragraph is re-opened inside each next one, but of fonts
+// alike at most three are remembered: paragraph k holds min(k, 4) nested fonts, not k.
+TEST(InlineStack, FontsLeftOpenStopPilingUp) {
+    std::string content;
+    for (int i = 0; i < 10; ++i) content += "<p><font face=x>text";
+    ParsedDocument parsed;
+    parsed.setOptions({{OptionId::ShowWarnings, 0}});
+    parsed.parse(std::string(kPrologue) + content);
+    const Node* html = parsed.doc->root.lastChild;
+    const Node* body = html != nullptr ? html->lastChild : nullptr;
+    ASSERT_NE(body, nullptr);
+    std::vector<int> depths;
+    for (const Node* p = body->firstChild; p != nullptr; p = p->next) {
+        int depth = 0;
+        for (const Node* font = p->firstChild;
+             font != nullptr && font->tag != nullptr && font->tag->id == TagId::Font; font = font->firstChild)
+            ++depth;
+        depths.push_back(depth);
+    }
+    EXPECT_EQ(depths, (std::vector<int>{1, 2, 3, 4, 4, 4, 4, 4, 4, 4}));
+    EXPECT_EQ(parsed.doc->scanner->inlineStackSize, 3u);
+    EXPECT_TRUE(checkTreeIntegrity(*parsed.doc));
+}
 
 class Reopen : public ::testing::TestWithParam<ReopenCase> {};
 
