@@ -608,9 +608,9 @@ const RepeatCase kRepeatCases[] = {
 
 class RepeatedAttributes : public AttrFixture, public ::testing::WithParamInterface<RepeatCase> {
   protected:
-    Node* build(const char* spec) {
+    Node* build(const char* layout) {
         Node* p = element(TagId::P);
-        for (const std::string& item : split(spec)) {
+        for (const std::string& item : split(layout)) {
             if (item == "@") {
                 AttrValue* block = newAttribute();
                 block->aspNode = newTokenNode(*doc, NodeKind::AspBlock);

@@ -497,11 +497,11 @@ TEST_P(Verifier, Findings) {
     const VerifyCase& c = GetParam();
     apply(c.flags);
     Node* node = element(c.tag);
-    std::string spec = c.attributes;
-    for (std::size_t start = 0; start < spec.size();) {
-        std::size_t end = spec.find(' ', start);
-        if (end == std::string::npos) end = spec.size();
-        std::string item = spec.substr(start, end - start);
+    std::string layout = c.attributes;
+    for (std::size_t start = 0; start < layout.size();) {
+        std::size_t end = layout.find(' ', start);
+        if (end == std::string::npos) end = layout.size();
+        std::string item = layout.substr(start, end - start);
         std::size_t eq = item.find('=');
         if (eq == std::string::npos)
             attribute(node, item.c_str(), nullptr);
