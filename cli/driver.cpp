@@ -185,7 +185,7 @@ bool Driver::applyWord(const WordRow& row, const char* value, int& consumed) {
             endNow_ = true;
             break;
         case Word::Version:
-            std::printf("HTML Vorl for %s released on %s\n", "Windows", releaseText());
+            printOut("HTML Vorl for %s released on %s\n", "Windows", releaseText());
             endNow_ = true;
             break;
         case Word::Config:
@@ -319,7 +319,8 @@ int Driver::finishRun(int status) {
     if (!finishErrorFile(*doc_, true)) status = 2;
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int error = errno != 0 ? errno : EIO;
+        int error = firstStandardOutputError();
+        if (error == 0) error = errno != 0 ? errno : EIO;
         std::clearerr(stdout);
         reportFileFailure(*doc_, "Can't write to standard output: %s", failureReason(error));
         flushHeldOutput();

@@ -1,6 +1,8 @@
 #include "cli/help.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +17,8 @@
 namespace vorl {
 
 namespace {
+
+int gFirstOutputError = 0;
 
 constexpr const char* kProjectSite = "https://vorl.example.org/";
 constexpr const char* kMarkupPage = "https://www.w3.org/MarkUp/";
@@ -232,7 +236,7 @@ void printWrapped3(const char* format, const char* a, std::size_t wa, const char
     ColumnText ca(a, wa), cb(b, wb), cc(c, wc);
     do {
         std::string pa = ca.next(), pb = cb.next(), pc = cc.next();
-        std::printf(format, pa.c_str(), pb.c_str(), pc.c_str());
+        printOut(format, pa.c_str(), pb.c_str(), pc.c_str());
     } while (!ca.done() || !cb.done() || !cc.done());
 }
 
@@ -240,8 +244,8 @@ constexpr const char* kThreeColumns = "%-27.27s %-9.9s  %-40.40s\n";
 constexpr const char* kRule = "=========================================================================";
 
 void printTableHeading(const char* third) {
-    std::printf(kThreeColumns, "Name", "Type", third);
-    std::printf(kThreeColumns, kRule, kRule, kRule);
+    printOut(kThreeColumns, "Name", "Type", third);
+    printOut(kThreeColumns, kRule, kRule, kRule);
 }
 
 // One row of the current settings: a named row carries the mark column, continuation rows do not.
@@ -251,9 +255,9 @@ void printSettingRow(const char* name, const char* type, const char* mark, const
     do {
         std::string pn = cn.next(), pt = ct.next(), pv = cv.next();
         if (first && !pn.empty()) {
-            std::printf("%-27.27s %-9.9s %-1.1s%-39.39s\n", pn.c_str(), pt.c_str(), mark, pv.c_str());
+            printOut("%-27.27s %-9.9s %-1.1s%-39.39s\n", pn.c_str(), pt.c_str(), mark, pv.c_str());
         } else {
-            std::printf(kThreeColumns, pn.c_str(), pt.c_str(), pv.c_str());
+            printOut(kThreeColumns, pn.c_str(), pt.c_str(), pv.c_str());
         }
         first = false;
     } while (!cn.done() || !ct.done() || !cv.done());
@@ -261,17 +265,28 @@ void printSettingRow(const char* name, const char* type, const char* mark, const
 
 }  // namespace
 
+void printOut(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    errno = 0;
+    const int written = std::vprintf(format, args);
+    va_end(args);
+    if (written < 0 && gFirstOutputError == 0) gFirstOutputError = errno != 0 ? errno : EIO;
+}
+
+int firstStandardOutputError() { return gFirstOutputError; }
+
 void printUsage(const Document& /*doc*/, const char* programName) {
-    std::printf("%s [option...] [file...] [option...] [file...]\n", programName);
-    std::printf("Utility to clean up and pretty print HTML/XHTML/XML\n");
-    std::printf("see %s\n", kProjectSite);
-    std::printf("\n");
-    std::printf("Options for HTML Vorl for %s released on %s:\n", "Windows", releaseText());
-    std::printf("\n");
+    printOut("%s [option...] [file...] [option...] [file...]\n", programName);
+    printOut("Utility to clean up and pretty print HTML/XHTML/XML\n");
+    printOut("see %s\n", kProjectSite);
+    printOut("\n");
+    printOut("Options for HTML Vorl for %s released on %s:\n", "Windows", releaseText());
+    printOut("\n");
     for (int group = 0; group < 4; ++group) {
         const char* title = kHelpGroups[group].title;
-        std::printf("%s\n", title);
-        std::printf("%s\n", std::string(std::strlen(title), '-').c_str());
+        printOut("%s\n", title);
+        printOut("%s\n", std::string(std::strlen(title), '-').c_str());
         for (const HelpRow& row : kHelpRows) {
             if (row.group != group) continue;
             std::string names = row.mainName;
@@ -281,45 +296,45 @@ void printUsage(const Document& /*doc*/, const char* programName) {
             ColumnText first(names, 19), second(row.description, 58);
             do {
                 std::string a = first.next(), b = second.next();
-                std::printf(" %-19.19s %-58.58s\n", a.c_str(), b.c_str());
+                printOut(" %-19.19s %-58.58s\n", a.c_str(), b.c_str());
             } while (!first.done() || !second.done());
         }
-        std::printf("\n");
+        printOut("\n");
     }
-    std::printf("Use --blah blarg for any configuration option \"blah\" with argument \"blarg\"\n");
-    std::printf("\n");
-    std::printf("Input/Output default to stdin/stdout respectively\n");
-    std::printf("Single letter options apart from -f may be combined\n");
-    std::printf("as in:  vorl -f errs.txt -imu foo.html\n");
-    std::printf("For further info on HTML see %s\n", kMarkupPage);
-    std::printf("\n");
+    printOut("Use --blah blarg for any configuration option \"blah\" with argument \"blarg\"\n");
+    printOut("\n");
+    printOut("Input/Output default to stdin/stdout respectively\n");
+    printOut("Single letter options apart from -f may be combined\n");
+    printOut("as in:  vorl -f errs.txt -imu foo.html\n");
+    printOut("For further info on HTML see %s\n", kMarkupPage);
+    printOut("\n");
 }
 
 void printXmlHelp(const Document& /*doc*/) {
-    std::printf("<?xml version=\"1.0\"?>\n<cmdline version=\"%s\">\n", releaseText());
+    printOut("<?xml version=\"1.0\"?>\n<cmdline version=\"%s\">\n", releaseText());
     for (const HelpRow& row : kHelpRows) {
-        std::printf(" <option class=\"%s\">\n", kHelpGroups[row.group].classWord);
+        printOut(" <option class=\"%s\">\n", kHelpGroups[row.group].classWord);
         for (const char* name : {row.mainName, row.otherName1, row.otherName2}) {
-            if (*name != '\0') std::printf("  <%s>%s</%s>\n", "name", escapeXml(name).c_str(), "name");
+            if (*name != '\0') printOut("  <%s>%s</%s>\n", "name", escapeXml(name).c_str(), "name");
         }
-        std::printf("  <%s>%s</%s>\n", "description", escapeXml(row.description).c_str(), "description");
+        printOut("  <%s>%s</%s>\n", "description", escapeXml(row.description).c_str(), "description");
         if (*row.equivalent != '\0') {
-            std::printf("  <%s>%s</%s>\n", "eqconfig", escapeXml(row.equivalent).c_str(), "eqconfig");
+            printOut("  <%s>%s</%s>\n", "eqconfig", escapeXml(row.equivalent).c_str(), "eqconfig");
         } else {
-            std::printf("  <eqconfig />\n");
+            printOut("  <eqconfig />\n");
         }
-        std::printf(" </option>\n");
+        printOut(" </option>\n");
     }
-    std::printf("</cmdline>\n");
+    printOut("</cmdline>\n");
 }
 
 void printConfigHelp(const Document& doc) {
-    std::printf("\nHTML Vorl Configuration Settings\n\n");
-    std::printf("Within a file, use the form:\n\n");
-    std::printf("wrap: 72\n");
-    std::printf("indent: no\n\n");
-    std::printf("When specified on the command line, use the form:\n\n");
-    std::printf("--wrap 72 --indent no\n\n");
+    printOut("\nHTML Vorl Configuration Settings\n\n");
+    printOut("Within a file, use the form:\n\n");
+    printOut("wrap: 72\n");
+    printOut("indent: no\n\n");
+    printOut("When specified on the command line, use the form:\n\n");
+    printOut("--wrap 72 --indent no\n\n");
     printTableHeading("Allowable values");
     for (const OptionDef* row : sortedByName(allOptions(doc))) {
         if (!hasParser(row)) continue;
@@ -330,40 +345,40 @@ void printConfigHelp(const Document& doc) {
 }
 
 void printXmlConfig(const Document& doc) {
-    std::printf("<?xml version=\"1.0\"?>\n<config version=\"%s\">\n", releaseText());
+    printOut("<?xml version=\"1.0\"?>\n<config version=\"%s\">\n", releaseText());
     for (const OptionDef* row : allOptions(doc)) {
         if (!hasParser(row)) continue;
         OptionDescription d = describeOption(doc, row);
-        std::printf(" <option class=\"%s\">\n", d.classWord);
-        std::printf("  <name>%s</name>\n", d.name);
-        std::printf("  <type>%s</type>\n", d.typeName);
+        printOut(" <option class=\"%s\">\n", d.classWord);
+        printOut("  <name>%s</name>\n", d.name);
+        printOut("  <type>%s</type>\n", d.typeName);
         if (d.hasValue) {
-            std::printf("  <default>%s</default>\n", d.valueText.c_str());
+            printOut("  <default>%s</default>\n", d.valueText.c_str());
         } else {
-            std::printf("  <default />\n");
+            printOut("  <default />\n");
         }
         if (d.hasExample) {
-            std::printf("  <example>%s</example>\n", d.allowed(row).c_str());
+            printOut("  <example>%s</example>\n", d.allowed(row).c_str());
         } else {
-            std::printf("  <example />\n");
+            printOut("  <example />\n");
         }
         if (const char* description = optionDescription(row)) {
-            std::printf("  <description>%s</description>\n", description);
+            printOut("  <description>%s</description>\n", description);
         } else {
-            std::printf("  <description />\n");
+            printOut("  <description />\n");
             std::fflush(stdout);
             std::fprintf(stderr, "Warning: option `%s' is not documented.\n", d.name);
         }
         int iterator = 0;
         while (const OptionDef* other = optionSeeAlso(row, iterator))
-            std::printf("  <seealso>%s</seealso>\n", other->name);
-        std::printf(" </option>\n");
+            printOut("  <seealso>%s</seealso>\n", other->name);
+        printOut(" </option>\n");
     }
-    std::printf("</config>\n");
+    printOut("</config>\n");
 }
 
 void printCurrentConfig(const Document& doc) {
-    std::printf("\nConfiguration File Settings:\n\n");
+    printOut("\nConfiguration File Settings:\n\n");
     printTableHeading("Current Value");
     for (const OptionDef* row : sortedByName(allOptions(doc))) {
         OptionDescription d = describeOption(doc, row);
@@ -385,7 +400,7 @@ void printCurrentConfig(const Document& doc) {
         }
         printSettingRow(d.name, d.typeName, mark, value);
     }
-    std::printf("\n\nValues marked with an *asterisk are calculated \ninternally by HTML Vorl\n\n");
+    printOut("\n\nValues marked with an *asterisk are calculated \ninternally by HTML Vorl\n\n");
 }
 
 }  // namespace vorl
