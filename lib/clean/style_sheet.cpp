@@ -14,9 +14,6 @@ namespace vorl {
 
 namespace {
 
-// Layout advice: the body's colours moved into the style sheet.
-constexpr unsigned kBodyColourAdvice = 0x10;
-
 constexpr AttrId kBodyColourAttributes[] = {AttrId::Background, AttrId::Bgcolor, AttrId::Text,
                                             AttrId::Link,       AttrId::Vlink,   AttrId::Alink};
 
@@ -66,7 +63,7 @@ bool isBodyUncoloured(Document& doc) {
     if (body == nullptr) return true;
     for (AttrId id : kBodyColourAttributes) {
         if (findAttribute(body, id) != nullptr) {
-            doc.layoutAdvice |= kBodyColourAdvice;
+            doc.layoutAdvice |= LayoutAdviceBodyColors;
             return false;
         }
     }

@@ -241,7 +241,7 @@ void validateUri(Document& doc, Node* element, AttrValue* attribute) {
         reportProblem(doc, element, attribute, fixBackslash ? FixedBackslash : BackslashInUri);
     if (escapes != 0) {
         reportProblem(doc, element, attribute, fixUri ? EscapedIllegalUri : IllegalUriReference);
-        doc.charAdvice |= 0x20;
+        doc.charAdvice |= CharAdviceIllegalUri;
     }
 }
 
@@ -475,7 +475,7 @@ void verifyImg(Document& doc, Node* element) {
     verifyAttributes(doc, element);
     if (!hasAlt) {
         if (!accessibilityChecking(doc)) {
-            doc.accessAdvice |= 1;
+            doc.accessAdvice |= AccessAdviceImageAlt;
             reportRequiredAttribute(doc, element, "alt");
         }
         if (const char* text = optionText(doc, OptionId::AltText)) addAttribute(doc, element, "alt", text);
@@ -489,7 +489,7 @@ void verifyArea(Document& doc, Node* element) {
     const bool hasHref = findAttribute(element, AttrId::Href) || findAttribute(element, AttrId::Nohref);
     verifyAttributes(doc, element);
     if (!hasAlt && !accessibilityChecking(doc)) {
-        doc.accessAdvice |= 2;
+        doc.accessAdvice |= AccessAdviceAreaAlt;
         reportRequiredAttribute(doc, element, "alt");
     }
     if (!hasHref) reportRequiredAttribute(doc, element, "href");
@@ -512,7 +512,7 @@ void verifyTable(Document& doc, Node* element) {
     const bool hasSummary = findAttribute(element, AttrId::Summary) != nullptr;
     verifyAttributes(doc, element);
     if (!hasSummary && !accessibilityChecking(doc)) {
-        doc.accessAdvice |= 4;
+        doc.accessAdvice |= AccessAdviceTableSummary;
         reportRequiredAttribute(doc, element, "summary");
     }
     // XML has no attributes without values.

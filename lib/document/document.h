@@ -44,6 +44,42 @@ struct FileOfRun {
     bool input = false;
 };
 
+// The advice printed after a document is chosen by bits that its processing sets: one
+// enum for each advice field of the Document. A new kind of advice takes the next free bit.
+
+// Document::charAdvice
+enum CharAdvice : unsigned {
+    CharAdviceVendorSpecific = 1u << 0,  // characters of a vendor-specific encoding
+    CharAdviceInvalidSgml = 1u << 1,     // character codes 128 to 159
+    CharAdviceInvalidUtf8 = 1u << 2,
+    CharAdviceInvalidUtf16 = 1u << 3,
+    CharAdviceEncodingMismatch = 1u << 4,  // the document announced another encoding
+    CharAdviceIllegalUri = 1u << 5,        // a URI with characters that must be escaped
+    CharAdviceInvalidNcr = 1u << 6,        // a numeric reference to a code of 128 to 159
+};
+
+// Document::accessAdvice
+enum AccessAdvice : unsigned {
+    AccessAdviceImageAlt = 1u << 0,  // an img without alt
+    // With the accessibility checks on, any of their reports: only the pointer to the
+    // guidelines is printed then, so it may share the first bit.
+    AccessAdviceChecksReported = 1u << 0,
+    AccessAdviceAreaAlt = 1u << 1,       // an area without alt
+    AccessAdviceTableSummary = 1u << 2,  // a table without summary
+    AccessAdviceServerMap = 1u << 3,     // a server-side image map without a client-side one
+    AccessAdviceFrames = 1u << 4,        // a frameset
+    AccessAdviceNoFrames = 1u << 5,      // a noframes alternative
+};
+
+// Document::layoutAdvice
+enum LayoutAdvice : unsigned {
+    LayoutAdviceSpacer = 1u << 0,
+    LayoutAdviceLayer = 1u << 1,
+    LayoutAdviceNobr = 1u << 2,
+    LayoutAdviceFont = 1u << 3,
+    LayoutAdviceBodyColors = 1u << 4,  // page and link colors given as attributes
+};
+
 struct Document {
     Node root;
     Scanner* scanner = nullptr;
@@ -69,9 +105,9 @@ struct Document {
     unsigned errorCount = 0;
     unsigned warningCount = 0;
     unsigned accessWarningCount = 0;
-    unsigned accessAdvice = 0;
-    unsigned layoutAdvice = 0;
-    unsigned charAdvice = 0;
+    unsigned accessAdvice = 0;  // AccessAdvice bits
+    unsigned layoutAdvice = 0;  // LayoutAdvice bits
+    unsigned charAdvice = 0;    // CharAdvice bits
     bool formAdvice = false;
     unsigned styleClassCounter = 0;
     bool inputStartedWithBom = false;

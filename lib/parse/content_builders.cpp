@@ -115,8 +115,8 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
     } else if (hasBits(element, Inline)) {
         rememberInline(doc, element);
     }
-    if (hasTagId(element, TagId::Nobr)) doc.layoutAdvice |= 4;
-    if (hasTagId(element, TagId::Font)) doc.layoutAdvice |= 8;
+    if (hasTagId(element, TagId::Nobr)) doc.layoutAdvice |= LayoutAdviceNobr;
+    if (hasTagId(element, TagId::Font)) doc.layoutAdvice |= LayoutAdviceFont;
     if (mode != TokenMode::Preformatted) mode = TokenMode::Collapse;
 
     while (Node* node = getToken(doc, mode)) {

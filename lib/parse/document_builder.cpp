@@ -738,7 +738,7 @@ void buildBody(Document& doc, Node* body, TokenMode) {
 }
 
 void buildFrameSet(Document& doc, Node* frameset, TokenMode) {
-    if (optionInt(doc, OptionId::AccessibilityCheck) == 0) doc.accessAdvice |= 0x10;
+    if (optionInt(doc, OptionId::AccessibilityCheck) == 0) doc.accessAdvice |= AccessAdviceFrames;
     Node* token;
     while ((token = getToken(doc, TokenMode::TrimLeading)) != nullptr) {
         if (hasTagId(token, TagId::Frameset) && isEnd(token)) {
@@ -774,7 +774,7 @@ void buildFrameSet(Document& doc, Node* frameset, TokenMode) {
 
 void buildNoFrames(Document& doc, Node* noframes, TokenMode) {
     Scanner& scanner = *doc.scanner;
-    if (optionInt(doc, OptionId::AccessibilityCheck) == 0) doc.accessAdvice |= 0x20;
+    if (optionInt(doc, OptionId::AccessibilityCheck) == 0) doc.accessAdvice |= AccessAdviceNoFrames;
     Node* token;
     for (;;) {
         token = getToken(doc, TokenMode::TrimLeading);

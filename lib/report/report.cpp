@@ -489,11 +489,11 @@ void reportReferenceProblem(Document& doc, MessageCode code, const char* entityT
 void reportCharacterProblem(Document& doc, MessageCode code, std::uint32_t charCode, bool discarded) {
     char number[kNumberSize];
     switch (code) {
-        case VendorSpecificChars: doc.charAdvice |= 1; break;
-        case InvalidSgmlChars: doc.charAdvice |= 2; break;
-        case InvalidUtf8: doc.charAdvice |= 4; break;
-        case InvalidUtf16: doc.charAdvice |= 8; break;
-        case InvalidNcr: doc.charAdvice |= 64; break;
+        case VendorSpecificChars: doc.charAdvice |= CharAdviceVendorSpecific; break;
+        case InvalidSgmlChars: doc.charAdvice |= CharAdviceInvalidSgml; break;
+        case InvalidUtf8: doc.charAdvice |= CharAdviceInvalidUtf8; break;
+        case InvalidUtf16: doc.charAdvice |= CharAdviceInvalidUtf16; break;
+        case InvalidNcr: doc.charAdvice |= CharAdviceInvalidNcr; break;
         default: break;
     }
     if (code == InvalidUtf8 || code == InvalidUtf16)
@@ -515,7 +515,7 @@ const char* encodingName(int encoding) {
 
 void reportEncodingMismatch(Document& doc, MessageCode code, CharEncoding announced) {
     if (code != EncodingMismatch) return;
-    doc.charAdvice |= 16;
+    doc.charAdvice |= CharAdviceEncodingMismatch;
     // The stream has not yet been switched to the announced encoding; without a stream
     // the configured encoding is the option's.
     const int configured = doc.parseInput != nullptr
@@ -526,7 +526,7 @@ void reportEncodingMismatch(Document& doc, MessageCode code, CharEncoding announ
 }
 
 void reportAttributeProblem(Document& doc, const Node* node, const AttrValue* attribute, MessageCode code) {
-    if (code == MissingImagemap) doc.accessAdvice |= 8;
+    if (code == MissingImagemap) doc.accessAdvice |= AccessAdviceServerMap;
     if (code == UnexpectedEndOfFileAttr) {
         // The tag was cut off by the end of the input: point at where the input ended,
         // not at the start of the tag.
@@ -596,7 +596,7 @@ void reportTagError(Document& doc, const Node* element, const Node* node, Messag
 }
 
 void reportAccessProblem(Document& doc, const Node* node, MessageCode code) {
-    doc.accessAdvice = 1;
+    doc.accessAdvice = AccessAdviceChecksReported;
     reportCodeAtNode(doc, ReportLevel::Access, node, code, nullptr, 0);
 }
 

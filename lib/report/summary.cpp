@@ -41,19 +41,19 @@ const char* encodingWord(const Document& doc) {
 void printCharAdvice(Document& doc) {
     const unsigned bits = doc.charAdvice;
     const char* word = encodingWord(doc);
-    if (bits & 1) {
+    if (bits & CharAdviceVendorSpecific) {
         printLines(doc, "It is unlikely that vendor-specific, system-dependent encodings\n",
                    "work widely enough on the World Wide Web; you should avoid using the \n", word,
                    " character encoding, instead you are recommended to\n",
                    "use named entities, e.g. &trade;.\n\n");
     }
-    if (bits & (2 | 64)) {
+    if (bits & (CharAdviceInvalidSgml | CharAdviceInvalidNcr)) {
         printLines(doc, "Character codes 128 to 159 (U+0080 to U+009F) are not allowed in HTML;\n",
                    "even if they were, they would likely be unprintable control characters.\n",
                    "HTML Vorl assumed you wanted to refer to a character with the same byte value in the \n",
                    word, " encoding and replaced that reference with the Unicode equivalent.\n\n");
     }
-    if (bits & 4) {
+    if (bits & CharAdviceInvalidUtf8) {
         printLines(doc, "Character codes for UTF-8 must be in the range: U+0000 to U+10FFFF.\n",
                    "The definition of UTF-8 in Annex D of ISO/IEC 10646-1:2000 also\n",
                    "allows for the use of five- and six-byte sequences to encode\n",
@@ -64,13 +64,13 @@ void printCharAdvice(Document& doc) {
                    "(but it does allow other noncharacters). For more information please refer to\n");
         printInfoText(doc, "%s\n\n", kUnicodeReferences);
     }
-    if (bits & 8) {
+    if (bits & CharAdviceInvalidUtf16) {
         printLines(doc, "Character codes for UTF-16 must be in the range: U+0000 to U+10FFFF.\n",
                    "The definition of UTF-16 in Annex C of ISO/IEC 10646-1:2000 does not allow the\n",
                    "mapping of unpaired surrogates. For more information please refer to\n");
         printInfoText(doc, "%s\n\n", kUnicodeReferences);
     }
-    if (bits & 32) {
+    if (bits & CharAdviceIllegalUri) {
         printLines(doc, "URIs must be properly escaped, they must not contain unescaped\n",
                    "characters below U+0021 including the space character and not\n",
                    "above U+007E. HTML Vorl escapes the URI for you as recommended by\n",
@@ -103,7 +103,7 @@ void printAccessAdvice(Document& doc) {
         printInfoText(doc, "%s", ".\n");
         printInfoText(doc, "You may also want to try \"%s\" which is a free Web-based\n", kAccessService);
     } else {
-        if (bits & 4) {
+        if (bits & AccessAdviceTableSummary) {
             printLines(doc, "The table summary attribute should be used to describe\n",
                        "the table structure. It is very helpful for people using\n",
                        "non-visual browsers. The scope and headers attributes for\n",
@@ -111,24 +111,24 @@ void printAccessAdvice(Document& doc) {
                        "to each table cell, enabling non-visual browsers to provide\n",
                        "a meaningful context for each cell.\n\n");
         }
-        if (bits & 1) {
+        if (bits & AccessAdviceImageAlt) {
             printLines(doc, "The alt attribute should be used to give a short description\n",
                        "of an image; longer descriptions should be given with the\n",
                        "longdesc attribute which takes a URL linked to the description.\n",
                        "These measures are needed for people using non-graphical browsers.\n\n");
         }
-        if (bits & 8) {
+        if (bits & AccessAdviceServerMap) {
             printLines(doc, "Use client-side image maps in preference to server-side image\n",
                        "maps as the latter are inaccessible to people using non-\n",
                        "graphical browsers. In addition, client-side maps are easier\n",
                        "to set up and provide immediate feedback to users.\n\n");
         }
-        if (bits & 2) {
+        if (bits & AccessAdviceAreaAlt) {
             printLines(doc, "For hypertext links defined using a client-side image map, you\n",
                        "need to use the alt attribute to provide a textual description\n",
                        "of the link for people using non-graphical browsers.\n\n");
         }
-        if ((bits & 16) && !(bits & 32)) {
+        if ((bits & AccessAdviceFrames) && !(bits & AccessAdviceNoFrames)) {
             printLines(doc, "Pages designed using frames presents problems for\n",
                        "people who are either blind or using a browser that\n",
                        "doesn't support frames. A frames-based page should always\n",
@@ -143,28 +143,28 @@ void printAccessAdvice(Document& doc) {
 
 void printLayoutAdvice(Document& doc) {
     const unsigned bits = doc.layoutAdvice;
-    if (bits & 2) {
+    if (bits & LayoutAdviceLayer) {
         printLines(doc, "The Cascading Style Sheets (CSS) Positioning mechanism\n",
                    "is recommended in preference to the proprietary <LAYER>\n",
                    "element due to limited vendor support for LAYER.\n\n");
     }
-    if (bits & 1) {
+    if (bits & LayoutAdviceSpacer) {
         printLines(doc, "You are recommended to use CSS for controlling white\n",
                    "space (e.g. for indentation, margins and line spacing).\n",
                    "The proprietary <SPACER> element has limited vendor support.\n\n");
     }
-    if (bits & 8) {
+    if (bits & LayoutAdviceFont) {
         printLines(doc, "You are recommended to use CSS to specify the font and\n",
                    "properties such as its size and color. This will reduce\n",
                    "the size of HTML files and make them easier to maintain\n",
                    "compared with using <FONT> elements.\n\n");
     }
-    if (bits & 4) {
+    if (bits & LayoutAdviceNobr) {
         printLines(doc, "You are recommended to use CSS to control line wrapping.\n",
                    "Use \"white-space: nowrap\" to inhibit wrapping in place\n",
                    "of inserting <NOBR>...</NOBR> into the markup.\n\n");
     }
-    if (bits & 16)
+    if (bits & LayoutAdviceBodyColors)
         printInfoText(doc, "%s", "You are recommended to use CSS to specify page and link colors\n");
 }
 
@@ -203,7 +203,9 @@ void printNeedsFixing(Document& doc) {
 
 void printAdvice(Document& doc) {
     unsigned& access = doc.accessAdvice;
-    if ((access & (16 | 32)) != 0 && !((access & 16) && !(access & 32))) access &= ~(16u | 32u);
+    // The frames advice stands only for a frameset without a noframes alternative.
+    constexpr unsigned frames = AccessAdviceFrames | AccessAdviceNoFrames;
+    if ((access & frames) != 0 && (access & frames) != AccessAdviceFrames) access &= ~frames;
 
     if (doc.charAdvice != 0) printCharAdvice(doc);
     if (doc.formAdvice) printFormAdvice(doc);

@@ -556,9 +556,9 @@ bool TokenReader::startTagName(Node*& out) {
                 getOptionBool(doc_, OptionId::Clean) && (tag->id == TagId::Nobr || tag->id == TagId::Wbr);
             if (!quiet) {
                 reportTagWarning(doc_, nullptr, token, MessageCode::ProprietaryElement);
-                if (tag->id == TagId::Spacer) doc_.layoutAdvice |= 1;
-                if (tag->id == TagId::Layer) doc_.layoutAdvice |= 2;
-                if (tag->id == TagId::Nobr) doc_.layoutAdvice |= 4;
+                if (tag->id == TagId::Spacer) doc_.layoutAdvice |= LayoutAdviceSpacer;
+                if (tag->id == TagId::Layer) doc_.layoutAdvice |= LayoutAdviceLayer;
+                if (tag->id == TagId::Nobr) doc_.layoutAdvice |= LayoutAdviceNobr;
             }
         }
         repairRepeatedAttributes(doc_, token);
