@@ -132,8 +132,10 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
             return;
         }
 
+        // A re-opened copy is held to the same rule as the element it copies: else it would
+        // swallow the start tag, and the next reading, seeing the copy as written, would not.
         if (isStartTag(node) && sameTag(node->tag, element->tag) && hasBits(node, Inline) &&
-            !nestsFreely(node->tag) && !node->implicit && !element->implicit && isOnInlineStack(doc, node)) {
+            !nestsFreely(node->tag) && !node->implicit && isOnInlineStack(doc, node)) {
             if (element->firstChild != nullptr && node->attributes == nullptr) {
                 reportInlineWarning(doc, element, node, CoerceToEndTagInline);
                 node->kind = NodeKind::EndTag;
