@@ -93,9 +93,16 @@ void checkAnchor(Document& doc, Node* element, AttrValue* attribute) {
         registerAnchor(doc, attribute->value, element);
 }
 
+// An attribute the checks add stays in the output, where the next reading takes it for
+// evidence of the versions: it is evidence in this reading too.
+void reportInserted(Document& doc, Node* element, AttrValue* attribute) {
+    narrowVersions(doc, attributeVersionsOn(attribute, element));
+    reportProblem(doc, element, attribute, InsertingAttribute);
+}
+
 // Adds an attribute that the element needs, and says so.
 void insertAttribute(Document& doc, Node* element, const char* name, const char* value) {
-    reportProblem(doc, element, addAttribute(doc, element, name, value), InsertingAttribute);
+    reportInserted(doc, element, addAttribute(doc, element, name, value));
 }
 
 }  // namespace
@@ -544,8 +551,7 @@ void verifyStyle(Document& doc, Node* element) {
     const AttrValue* type = findAttribute(element, AttrId::Type);
     const bool needsType = type == nullptr || type->value == nullptr || type->value[0] == '\0';
     verifyAttributes(doc, element);
-    if (needsType)
-        reportProblem(doc, element, setAttribute(doc, element, "type", "text/css"), InsertingAttribute);
+    if (needsType) reportInserted(doc, element, setAttribute(doc, element, "type", "text/css"));
 }
 
 void verifyLink(Document& doc, Node* element) {
