@@ -21,14 +21,36 @@ namespace {
 
 // --- The catalogue ---------------------------------------------------------
 
+// The place and argument columns of messages.def (its header says what each means).
+enum class Place : std::uint8_t { Scanner, Input, Node, Element, Either };
+enum class Arg : std::uint8_t {
+    None,
+    EntityText,
+    ElementName,
+    ElementDesc,
+    NodeName,
+    NodeDesc,
+    AttrName,
+    AttrValue,
+    Action,
+    DecimalCode,
+    HexCode,
+    ConfiguredEncoding,
+    AnnouncedEncoding,
+};
+constexpr int kMaxArgs = 3;
+
 struct MessageRow {
     int code;
+    Place place;
+    Arg args[kMaxArgs];
     const char* format;
 };
 
 // clang-format off
 constexpr MessageRow kMessages[] = {
-#define VORL_MESSAGE(code, enumerator, format) {code, format},
+#define VORL_MESSAGE(code, enumerator, place, first, second, third, format) \
+    {code, Place::place, {Arg::first, Arg::second, Arg::third}, format},
 #include "lib/report/messages.def"
 #undef VORL_MESSAGE
 };
@@ -42,25 +64,38 @@ constexpr bool codesAscend() {
 // The lookup is a binary search, so the rows must stay in ascending code order.
 static_assert(codesAscend(), "messages.def rows must be in ascending code order");
 
-// The typed operations fill catalogue formats with text arguments only, so a row may
-// hold nothing but "%s" placeholders (at most three) and "%%".
-constexpr bool placeholdersAreTexts(const char* format) {
+// The typed operations fill catalogue formats with texts only: a row may hold no
+// placeholder but "%s" and "%%", one "%s" for each argument column that is not None,
+// and the unused columns come last.
+constexpr bool argumentsMatchFormat(const MessageRow& row) {
     int texts = 0;
-    for (const char* p = format; *p != '\0'; ++p) {
+    for (const char* p = row.format; *p != '\0'; ++p) {
         if (*p != '%') continue;
         ++p;
         if (*p == '%') continue;
         if (*p != 's') return false;
         ++texts;
     }
-    return texts <= 3;
+    int used = 0;
+    while (used < kMaxArgs && row.args[used] != Arg::None) ++used;
+    for (int i = used; i < kMaxArgs; ++i)
+        if (row.args[i] != Arg::None) return false;
+    return texts == used;
 }
-constexpr bool allPlaceholdersAreTexts() {
+constexpr bool allArgumentsMatchFormats() {
     for (const MessageRow& row : kMessages)
-        if (!placeholdersAreTexts(row.format)) return false;
+        if (!argumentsMatchFormat(row)) return false;
     return true;
 }
-static_assert(allPlaceholdersAreTexts(), "a message format may only use up to three %s");
+static_assert(allArgumentsMatchFormats(),
+              "a message format holds one %s per argument column of its row, and no other placeholder");
+
+const MessageRow* findMessage(MessageCode code) {
+    const auto* end = std::end(kMessages);
+    const auto* it = std::lower_bound(std::begin(kMessages), end, static_cast<int>(code),
+                                      [](const MessageRow& row, int c) { return row.code < c; });
+    return it != end && it->code == static_cast<int>(code) ? it : nullptr;
+}
 
 // --- Lengths ---------------------------------------------------------------
 
@@ -233,145 +268,107 @@ void fillFormat(char* buffer, std::size_t size, const char* format, const char* 
     buffer[used] = '\0';
 }
 
-// A typed report: the catalogue format of `code` filled with `args`. A code without a row
-// produces nothing and is not counted.
-void reportCode(Document& doc, ReportLevel level, int line, int column, MessageCode code,
-                const char* const* args, int argCount) {
-    const char* format = messageFormat(code);
-    if (format == nullptr) return;
-    if (!countReport(doc, level)) return;
-    char message[kMessageSize];
-    fillFormat(message, sizeof message, format, args, argCount);
-    writeReportLine(doc, level, line, column, message);
-}
-
-// The first half of a typed report whose arguments take work to make: true when the
-// report has a format and is to be shown (it has been counted either way).
-bool countTypedReport(Document& doc, ReportLevel level, MessageCode code) {
-    return messageFormat(code) != nullptr && countReport(doc, level);
-}
-
-// The second half: the counted report written at the node, or at the scanner without one.
-void writeTypedReportAtNode(Document& doc, ReportLevel level, const Node* node, MessageCode code,
-                            const char* const* args, int argCount) {
-    int line, column;
-    nodePosition(doc, node, line, column);
-    char message[kMessageSize];
-    fillFormat(message, sizeof message, messageFormat(code), args, argCount);
-    writeReportLine(doc, level, line, column, message);
-}
-
-void reportCodeAtScanner(Document& doc, ReportLevel level, MessageCode code, const char* const* args,
-                         int argCount) {
-    int line, column;
-    scannerPosition(doc, line, column);
-    reportCode(doc, level, line, column, code, args, argCount);
-}
-
-void reportCodeAtNode(Document& doc, ReportLevel level, const Node* node, MessageCode code,
-                      const char* const* args, int argCount) {
-    int line, column;
-    nodePosition(doc, node, line, column);
-    reportCode(doc, level, line, column, code, args, argCount);
-}
+using enum MessageCode;
 
 const char* textOrNull(const char* text) { return text != nullptr ? text : "NULL"; }
-
-// --- Shapes of the parser messages ------------------------------------------
-
-// Where a parser message is placed: at the element being parsed when one is given and
-// otherwise at the node (Either), at the node (AtNode), or at the element (AtElement).
-enum class Place : std::uint8_t { Either, AtNode, AtElement };
-// What fills each "%s": a name is the element name, a desc comes from `describeNode`.
-enum class Arg : std::uint8_t { None, ElementName, ElementDesc, NodeName, NodeDesc };
-
-struct TagMessageShape {
-    MessageCode code;
-    Place place;
-    Arg first;
-    Arg second;
-};
-
-using enum MessageCode;
-// clang-format off
-constexpr TagMessageShape kTagShapes[] = {
-    {MissingEndTagFor,      Place::Either,    Arg::ElementName, Arg::None},
-    {MissingEndTagBefore,   Place::Either,    Arg::ElementName, Arg::NodeDesc},
-    {DiscardingUnexpected,  Place::AtNode,    Arg::NodeDesc,    Arg::None},
-    {NestedEmphasis,        Place::Either,    Arg::NodeDesc,    Arg::None},
-    {NonMatchingEndTag,     Place::Either,    Arg::NodeName,    Arg::NodeName},
-    {TagNotAllowedIn,       Place::Either,    Arg::NodeDesc,    Arg::ElementName},
-    {MissingStartTag,       Place::AtNode,    Arg::NodeName,    Arg::None},
-    {UnexpectedEndTag,      Place::AtNode,    Arg::NodeName,    Arg::None},
-    {UsingBr,               Place::AtNode,    Arg::NodeDesc,    Arg::None},
-    {InsertingTag,          Place::AtNode,    Arg::NodeName,    Arg::None},
-    {CantBeNested,          Place::AtNode,    Arg::NodeDesc,    Arg::None},
-    {ObsoleteElement,       Place::Either,    Arg::ElementDesc, Arg::NodeDesc},
-    {ProprietaryElement,    Place::AtNode,    Arg::NodeDesc,    Arg::None},
-    {UnknownElement,        Place::AtNode,    Arg::NodeDesc,    Arg::None},
-    {TrimEmptyElement,      Place::AtElement, Arg::ElementDesc, Arg::None},
-    {CoerceToEndTag,        Place::Either,    Arg::NodeName,    Arg::NodeName},
-    {IllegalNesting,        Place::AtElement, Arg::ElementDesc, Arg::None},
-    {NoframesContent,       Place::AtNode,    Arg::NodeDesc,    Arg::None},
-    {UnexpectedEndOfFile,   Place::AtElement, Arg::ElementDesc, Arg::None},
-    {TooManyElements,       Place::AtNode,    Arg::NodeName,    Arg::None},
-    {UnescapedElement,      Place::AtNode,    Arg::NodeDesc,    Arg::None},
-    {ElementNotEmpty,       Place::AtElement, Arg::ElementDesc, Arg::None},
-    {EncodingIoConflict,    Place::AtNode,    Arg::None,        Arg::None},
-    {MissingDoctype,        Place::AtNode,    Arg::None,        Arg::None},
-    {SpacePrecedesXmlDecl,  Place::AtNode,    Arg::None,        Arg::None},
-    {TooManyElementsIn,     Place::AtNode,    Arg::NodeName,    Arg::ElementName},
-    {UnexpectedEndTagIn,    Place::AtNode,    Arg::NodeName,    Arg::ElementName},
-    {ReplacingElement,      Place::Either,    Arg::ElementDesc, Arg::NodeDesc},
-    {ReplacingUnexpected,   Place::Either,    Arg::ElementDesc, Arg::NodeDesc},
-    {CoerceToEndTagInline,  Place::Either,    Arg::NodeName,    Arg::NodeName},
-    {ScriptCharsReferenced, Place::AtElement, Arg::ElementDesc, Arg::None},
-};
-// clang-format on
-
-constexpr bool shapesAscend() {
-    for (std::size_t i = 1; i < std::size(kTagShapes); ++i)
-        if (kTagShapes[i - 1].code >= kTagShapes[i].code) return false;
-    return true;
-}
-static_assert(shapesAscend(), "parser message shapes must be in ascending code order");
-
-// Codes without a shape row (16 to 18, 27 to 35, ...) take no arguments and are placed
-// at the element when one is given.
-TagMessageShape tagShape(MessageCode code) {
-    const auto* end = std::end(kTagShapes);
-    const auto* it = std::lower_bound(std::begin(kTagShapes), end, code,
-                                      [](const TagMessageShape& s, MessageCode c) { return s.code < c; });
-    if (it != end && it->code == code) return *it;
-    return {code, Place::Either, Arg::None, Arg::None};
-}
 
 const char* nameOf(const Node* node) {
     return node != nullptr && node->elementName != nullptr ? node->elementName : "";
 }
 
-void reportTagProblem(Document& doc, ReportLevel level, const Node* element, const Node* node,
-                      MessageCode code) {
-    // The descriptions are made only for a report that is shown.
-    if (!countTypedReport(doc, level, code)) return;
-    const TagMessageShape shape = tagShape(code);
+const char* encodingName(int encoding) {
+    const char* name = nullptr;
+    if (encoding >= 0 && encoding < kEncodingCount)
+        name = charsetNameFor(static_cast<CharEncoding>(encoding));
+    return name != nullptr ? name : "unknown";
+}
+
+// Everything a typed operation knows about its report; the argument columns of the
+// message's row pick what fills the format.
+struct ReportSubject {
+    const Node* element = nullptr;  // the element being built
+    const Node* node = nullptr;     // the token or element the message is about
+    const char* entityText = nullptr;
+    const char* attributeName = nullptr;
+    const char* attributeValue = nullptr;
+    std::uint32_t charCode = 0;
+    bool discarded = false;
+    CharEncoding announced{};
+    bool shortDescriptions = false;  // attribute reports cut descriptions to 63 bytes
+};
+
+void moveScannerToInput(Document& doc) {
+    if (doc.scanner != nullptr && doc.parseInput != nullptr) {
+        doc.scanner->line = doc.parseInput->line;
+        doc.scanner->column = doc.parseInput->column;
+    }
+}
+
+// A typed report: counted at `level`, and when shown, the row's format filled as its
+// argument columns say and placed as its place column says. A code without a row
+// produces nothing and is not counted.
+void reportMessage(Document& doc, ReportLevel level, MessageCode code, const ReportSubject& subject) {
+    const MessageRow* row = findMessage(code);
+    if (row == nullptr) return;
+    // The scanner is moved whether or not the report is shown.
+    if (row->place == Place::Input) moveScannerToInput(doc);
+    if (!countReport(doc, level)) return;
+
+    // Descriptions, numbers and names are made only for a report that is shown.
     char elementDesc[kLongDescSize];
     char nodeDesc[kLongDescSize];
-    describeNode(element, elementDesc, sizeof elementDesc);
-    describeNode(node, nodeDesc, sizeof nodeDesc);
+    char number[kNumberSize];
+    const std::uint32_t descSize = subject.shortDescriptions ? kShortDescSize : kLongDescSize;
     auto text = [&](Arg arg) -> const char* {
         switch (arg) {
-            case Arg::ElementName: return nameOf(element);
-            case Arg::ElementDesc: return elementDesc;
-            case Arg::NodeName: return nameOf(node);
-            case Arg::NodeDesc: return nodeDesc;
             case Arg::None: break;
+            case Arg::EntityText: return textOrNull(subject.entityText);
+            case Arg::ElementName: return nameOf(subject.element);
+            case Arg::ElementDesc: describeNode(subject.element, elementDesc, descSize); return elementDesc;
+            case Arg::NodeName: return nameOf(subject.node);
+            case Arg::NodeDesc: describeNode(subject.node, nodeDesc, descSize); return nodeDesc;
+            case Arg::AttrName: return textOrNull(subject.attributeName);
+            case Arg::AttrValue: return textOrNull(subject.attributeValue);
+            case Arg::Action: return subject.discarded ? "discarding" : "replacing";
+            case Arg::DecimalCode: formatString(number, sizeof number, "%u", subject.charCode); return number;
+            case Arg::HexCode: formatString(number, sizeof number, "U+%04X", subject.charCode); return number;
+            case Arg::ConfiguredEncoding: {
+                // The stream has not yet been switched to the announced encoding; without a
+                // stream the configured encoding is the option's.
+                const int configured = doc.parseInput != nullptr
+                                           ? static_cast<int>(doc.parseInput->encoding)
+                                           : static_cast<int>(optionInt(doc, OptionId::InputEncoding));
+                return encodingName(configured);
+            }
+            case Arg::AnnouncedEncoding: return encodingName(static_cast<int>(subject.announced));
         }
         return "";
     };
-    const char* args[] = {text(shape.first), text(shape.second)};
-    const Node* at = shape.place == Place::AtNode ? node : (element != nullptr ? element : node);
-    writeTypedReportAtNode(doc, level, at, code, args, 2);
+    const char* args[kMaxArgs];
+    for (int i = 0; i < kMaxArgs; ++i) args[i] = text(row->args[i]);
+
+    // Without a node to stand at, a report stands at the scanner.
+    const Node* at = nullptr;
+    switch (row->place) {
+        case Place::Scanner:
+        case Place::Input: break;
+        case Place::Node: at = subject.node; break;
+        case Place::Element:
+        case Place::Either: at = subject.element != nullptr ? subject.element : subject.node; break;
+    }
+    int line, column;
+    nodePosition(doc, at, line, column);
+    char message[kMessageSize];
+    fillFormat(message, sizeof message, row->format, args, kMaxArgs);
+    writeReportLine(doc, level, line, column, message);
+}
+
+void reportTagProblem(Document& doc, ReportLevel level, const Node* element, const Node* node,
+                      MessageCode code) {
+    ReportSubject subject;
+    subject.element = element;
+    subject.node = node;
+    reportMessage(doc, level, code, subject);
 }
 
 }  // namespace
@@ -379,10 +376,8 @@ void reportTagProblem(Document& doc, ReportLevel level, const Node* element, con
 // --- Catalogue and descriptions --------------------------------------------
 
 const char* messageFormat(MessageCode code) {
-    const auto* end = std::end(kMessages);
-    const auto* it = std::lower_bound(std::begin(kMessages), end, static_cast<int>(code),
-                                      [](const MessageRow& row, int c) { return row.code < c; });
-    return it != end && it->code == static_cast<int>(code) ? it->format : nullptr;
+    const MessageRow* row = findMessage(code);
+    return row != nullptr ? row->format : nullptr;
 }
 
 namespace {
@@ -482,12 +477,12 @@ void reportBadOptionValue(Document& doc, const char* name) {
 // --- Typed operations ------------------------------------------------------
 
 void reportReferenceProblem(Document& doc, MessageCode code, const char* entityText) {
-    const char* args[] = {textOrNull(entityText)};
-    reportCodeAtScanner(doc, ReportLevel::Warning, code, args, 1);
+    ReportSubject subject;
+    subject.entityText = entityText;
+    reportMessage(doc, ReportLevel::Warning, code, subject);
 }
 
 void reportCharacterProblem(Document& doc, MessageCode code, std::uint32_t charCode, bool discarded) {
-    char number[kNumberSize];
     switch (code) {
         case VendorSpecificChars: doc.charAdvice |= CharAdviceVendorSpecific; break;
         case InvalidSgmlChars: doc.charAdvice |= CharAdviceInvalidSgml; break;
@@ -496,85 +491,38 @@ void reportCharacterProblem(Document& doc, MessageCode code, std::uint32_t charC
         case InvalidNcr: doc.charAdvice |= CharAdviceInvalidNcr; break;
         default: break;
     }
-    if (code == InvalidUtf8 || code == InvalidUtf16)
-        formatString(number, sizeof number, "U+%04X", charCode);
-    else
-        formatString(number, sizeof number, "%u", charCode);
-    const char* args[] = {discarded ? "discarding" : "replacing", number};
-    reportCodeAtScanner(doc, ReportLevel::Warning, code, args, 2);
+    ReportSubject subject;
+    subject.charCode = charCode;
+    subject.discarded = discarded;
+    reportMessage(doc, ReportLevel::Warning, code, subject);
 }
-
-namespace {
-const char* encodingName(int encoding) {
-    const char* name = nullptr;
-    if (encoding >= 0 && encoding < kEncodingCount)
-        name = charsetNameFor(static_cast<CharEncoding>(encoding));
-    return name != nullptr ? name : "unknown";
-}
-}  // namespace
 
 void reportEncodingMismatch(Document& doc, MessageCode code, CharEncoding announced) {
     if (code != EncodingMismatch) return;
     doc.charAdvice |= CharAdviceEncodingMismatch;
-    // The stream has not yet been switched to the announced encoding; without a stream
-    // the configured encoding is the option's.
-    const int configured = doc.parseInput != nullptr
-                               ? static_cast<int>(doc.parseInput->encoding)
-                               : static_cast<int>(optionInt(doc, OptionId::InputEncoding));
-    const char* args[] = {encodingName(configured), encodingName(static_cast<int>(announced))};
-    reportCodeAtScanner(doc, ReportLevel::Warning, code, args, 2);
+    ReportSubject subject;
+    subject.announced = announced;
+    reportMessage(doc, ReportLevel::Warning, code, subject);
 }
 
 void reportAttributeProblem(Document& doc, const Node* node, const AttrValue* attribute, MessageCode code) {
     if (code == MissingImagemap) doc.accessAdvice |= AccessAdviceServerMap;
-    if (code == UnexpectedEndOfFileAttr) {
-        // The tag was cut off by the end of the input: point at where the input ended,
-        // not at the start of the tag.
-        if (doc.scanner != nullptr && doc.parseInput != nullptr) {
-            doc.scanner->line = doc.parseInput->line;
-            doc.scanner->column = doc.parseInput->column;
-        }
+    ReportSubject subject;
+    subject.node = node;
+    if (attribute != nullptr) {
+        subject.attributeName = attribute->name;
+        subject.attributeValue = attribute->value;
     }
-    // The description is made only for a report that is shown.
-    if (!countTypedReport(doc, ReportLevel::Warning, code)) return;
-    char desc[kShortDescSize];
-    describeNode(node, desc, sizeof desc);
-    const char* name = textOrNull(attribute != nullptr ? attribute->name : nullptr);
-    const char* value = textOrNull(attribute != nullptr ? attribute->value : nullptr);
-    const char* args[3] = {desc, "", ""};
-    switch (code) {
-        case UnknownAttribute:
-        case InsertingAttribute:
-        case MissingAttrValue:
-        case ProprietaryAttribute:
-        case XmlAttributeValue:
-        case JoiningAttribute: args[1] = name; break;
-        case BadAttributeValue:
-        case InvalidAttribute:
-        case BadAttributeValueReplaced:
-            args[1] = name;
-            args[2] = value;
-            break;
-        case ProprietaryAttrValue:
-        case AnchorNotUnique:
-        case AttrValueNotLowerCase:
-        case XmlIdSyntax: args[1] = value; break;
-        case RepeatedAttribute:
-            args[1] = value;
-            args[2] = name;
-            break;
-        default: break;
-    }
-    const Node* at = code == UnexpectedEndOfFileAttr ? nullptr : node;  // null: at the scanner
-    writeTypedReportAtNode(doc, ReportLevel::Warning, at, code, args, 3);
+    subject.shortDescriptions = true;
+    reportMessage(doc, ReportLevel::Warning, code, subject);
 }
 
 void reportRequiredAttribute(Document& doc, const Node* node, const char* attributeName) {
-    if (!countTypedReport(doc, ReportLevel::Warning, MissingRequiredAttribute)) return;
-    char desc[kShortDescSize];
-    describeNode(node, desc, sizeof desc);
-    const char* args[] = {desc, textOrNull(attributeName)};
-    writeTypedReportAtNode(doc, ReportLevel::Warning, node, MissingRequiredAttribute, args, 2);
+    ReportSubject subject;
+    subject.node = node;
+    subject.attributeName = attributeName;
+    subject.shortDescriptions = true;
+    reportMessage(doc, ReportLevel::Warning, MissingRequiredAttribute, subject);
 }
 
 void reportInlineWarning(Document& doc, const Node* element, const Node* node, MessageCode code) {
@@ -597,7 +545,9 @@ void reportTagError(Document& doc, const Node* element, const Node* node, Messag
 
 void reportAccessProblem(Document& doc, const Node* node, MessageCode code) {
     doc.accessAdvice = AccessAdviceChecksReported;
-    reportCodeAtNode(doc, ReportLevel::Access, node, code, nullptr, 0);
+    ReportSubject subject;
+    subject.node = node;
+    reportMessage(doc, ReportLevel::Access, code, subject);
 }
 
 }  // namespace vorl

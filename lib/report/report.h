@@ -22,7 +22,7 @@ enum class ReportLevel : int {
 };
 
 enum class MessageCode : int {
-#define VORL_MESSAGE(code, enumerator, format) enumerator = code,
+#define VORL_MESSAGE(code, enumerator, place, first, second, third, format) enumerator = code,
 #include "lib/report/messages.def"
 #undef VORL_MESSAGE
 };
