@@ -5,7 +5,8 @@ default options, -i, -asxhtml and -c, and prints one row per shape and options: 
 from one size to the next (a linear program grows by 2 per doubling).
 
 Usage: pathological.py VORL WORK_DIR [SCALE]
-SCALE (default 1) multiplies every size; the output is counted, never stored.
+SCALE (default 1) multiplies every size; the output is counted, never stored. The time is
+the least of REPEATS runs (environment, default 3).
 """
 import os
 import subprocess
@@ -36,6 +37,9 @@ SHAPES = [
 ]
 
 OPTIONS = [("defaults", []), ("-i", ["-i"]), ("-asxhtml", ["-asxhtml"]), ("-c", ["-c"])]
+
+
+REPEATS = int(os.environ.get("REPEATS", "3"))
 
 
 def run(vorl, args, path):
@@ -89,8 +93,11 @@ def main():
                 f.write(build(n))
             paths.append(path)
         for label, args in OPTIONS:
-            results = [run(vorl, args, p) for p in paths]
-            times = [max(r[0], 0.01) for r in results]
+            # The least CPU time of a few runs: on a busy machine one run can take twice
+            # as long as the next, which no growth figure survives.
+            runs = [[run(vorl, args, p) for p in paths] for _ in range(REPEATS)]
+            results = runs[0]
+            times = [max(min(r[k][0] for r in runs), 0.01) for k in range(len(paths))]
             outs = [r[1] for r in results]
             mems = [r[2] for r in results]
             g = (growth(times), growth(outs), growth(mems))
@@ -103,7 +110,8 @@ def main():
         for p in paths:
             os.remove(p)
     print()
-    print("sizes: each shape at its base count times 1, 2, 4 and 8 (scale %g)" % scale)
+    print("sizes: each shape at its base count times 1, 2, 4 and 8 (scale %g); time: least of %d runs"
+          % (scale, REPEATS))
     print("rows growing by more than 2.2 per doubling: %d" % len(over))
     for name, label, g in over:
         print("  %s %s: %.2f/%.2f/%.2f" % (name, label, g[0], g[1], g[2]))

@@ -7,7 +7,8 @@
 # A row marked "<" grows by more than 2.2 per doubling somewhere.
 #
 # Usage: bench/pathological_bench.sh [VORL_BINARY] [SCALE] [SHAPE...]
-# SCALE (default 1) multiplies every size. The output is only counted; the documents (up to
+# SCALE (default 1) multiplies every size; REPEATS (environment, default 3) runs give the
+# least CPU time of each cell. The output is only counted; the documents (up to
 # about 50 MB each at scale 1) live in a temporary folder for the run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
