@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/help.h"
+#include "cli/words.h"
 #include "lib/document/deep_stack.h"
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
@@ -25,42 +26,6 @@ namespace vorl {
 
 namespace {
 
-// What the words of the option table do; the table order is the match order.
-enum class Word {
-    Xml,
-    AsXhtml,
-    AsHtml,
-    Indent,
-    Omit,
-    Upper,
-    Clean,
-    Bare,
-    Encoding,
-    Numeric,
-    Modify,
-    Errors,
-    Quiet,
-    Help,
-    XmlHelp,
-    HelpConfig,
-    XmlConfig,
-    ShowConfig,
-    Config,
-    Language,
-    Output,
-    ErrorFile,
-    Wrap,
-    Version
-};
-
-struct WordRow {
-    const char* word;
-    Word action;
-    bool takesValue;
-};
-
-#include "cli/words.def"
-
 class Driver {
   public:
     Driver(int argc, char** argv) : argc_(argc), argv_(argv) {}
@@ -70,6 +35,7 @@ class Driver {
     void message(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Returns how many arguments the option at `index` consumed, or -1 when the run ends now.
     int handleOption(int index);
+    int findHelpOrVersion() const;
     bool applyWord(const WordRow& row, const char* value, int& consumed);
     void applyLetters(const char* letters);
     void recheckErrorFile();
@@ -88,6 +54,7 @@ class Driver {
     unsigned long long totalErrors_ = 0;
     unsigned long long totalWarnings_ = 0;
     bool endNow_ = false;
+    int optionIndex_ = 0;  // the argument of the option being applied
 };
 
 bool equalsIgnoreCase(const char* a, const char* b) { return compareStringsIgnoreCase(a, b) == 0; }
@@ -186,6 +153,9 @@ bool Driver::applyWord(const WordRow& row, const char* value, int& consumed) {
             break;
         case Word::Version:
             printOut("HTML Vorl for %s released on %s\n", "Windows", releaseText());
+            // The release text is the same for every build; the double-hyphen form also
+            // names the version, so that builds can be told apart.
+            if (optionIndex_ > 0 && argv_[optionIndex_][1] == '-') printOut("vorl %s\n", VORL_VERSION);
             endNow_ = true;
             break;
         case Word::Config:
@@ -239,7 +209,9 @@ int Driver::handleOption(int index) {
     flushHeldOutput();
     const char* arg = argv_[index];
     if (arg[1] == '\0') return 1;  // a lone "-" is skipped
-    const char* word = arg + 1;
+    optionIndex_ = index;
+    // "--help" is what most people type first; it is -help, not the long form of an option.
+    const char* word = equalsIgnoreCase(arg, "--help") ? "help" : arg + 1;
     const char* value = index + 1 < argc_ ? argv_[index + 1] : nullptr;
 
     for (const WordRow& row : kWords) {
@@ -330,8 +302,36 @@ int Driver::finishRun(int status) {
     return status;
 }
 
+// The index of a "--help" or "--version" anywhere among the arguments, or 0. Only the value
+// of a word that takes one (a file name given to -o, say) is not looked at.
+int Driver::findHelpOrVersion() const {
+    for (int index = 1; index < argc_; ++index) {
+        const char* arg = argv_[index];
+        if (arg[0] != '-') continue;
+        if (equalsIgnoreCase(arg, "--help") || equalsIgnoreCase(arg, "--version")) return index;
+        const char* word = arg + 1;
+        if (equalsIgnoreCase(word, "access")) {
+            ++index;
+            continue;
+        }
+        for (const WordRow& row : kWords) {
+            if (equalsIgnoreCase(word, row.word)) {
+                if (row.takesValue) ++index;
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
 int Driver::run() {
     doc_ = createDocument();
+    // They answer at once: no configuration is read, no document processed, standard input
+    // never touched.
+    if (const int index = findHelpOrVersion(); index != 0) {
+        handleOption(index);
+        return finishRun(0);
+    }
     if (const char* path = std::getenv("HTML_VORL")) {
         int result = loadConfigFile(*doc_, path);
         if (result != 0) message("Loading config file \"%s\" failed, err = %d\n", path, result);
