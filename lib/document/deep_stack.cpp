@@ -7,7 +7,7 @@ namespace vorl {
 
 namespace {
 
-std::size_t gLastStackBytes = 0;
+thread_local std::size_t tLastStackBytes = 0;
 
 void* runWork(void* arg) {
     (*static_cast<const std::function<void()>*>(arg))();
@@ -40,14 +40,14 @@ void runWithDeepStack(const std::function<void()>& work, std::size_t stackBytes)
     for (std::size_t size = firstStackSize(stackBytes); size >= kSmallestDeepStackBytes; size /= 2) {
         pthread_t thread;
         if (!startThread(work, size, thread)) continue;
-        gLastStackBytes = size;
+        tLastStackBytes = size;
         pthread_join(thread, nullptr);
         return;
     }
-    gLastStackBytes = 0;
+    tLastStackBytes = 0;
     work();
 }
 
-std::size_t lastDeepStackBytes() { return gLastStackBytes; }
+std::size_t lastDeepStackBytes() { return tLastStackBytes; }
 
 }  // namespace vorl

@@ -24,8 +24,8 @@ inline constexpr std::size_t kSmallestDeepStackBytes = std::size_t(1) << 20;
 // kSmallestDeepStackBytes the work runs on the calling thread.
 void runWithDeepStack(const std::function<void()>& work, std::size_t stackBytes = kDeepStackBytes);
 
-// The stack of the thread that `runWithDeepStack` last ran work on, in bytes (0 when the work
-// ran on the calling thread).
+// The stack of the thread that `runWithDeepStack`, called last on this thread, ran work on, in
+// bytes (0 when the work ran on the calling thread).
 std::size_t lastDeepStackBytes();
 
 }  // namespace vorl

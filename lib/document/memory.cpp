@@ -2,10 +2,12 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace vorl {
@@ -44,18 +46,20 @@ void addFatalStopHook(void (*hook)()) {
 }
 
 namespace {
-std::uint64_t gAllocationsLeft = kNeverFailAllocations;
+std::atomic<std::uint64_t> gAllocationsLeft{kNeverFailAllocations};
 
 // Counts one allocation against the test limit: false once it is used up.
 inline bool allocationAllowed() {
-    if (gAllocationsLeft == kNeverFailAllocations) return true;
-    if (gAllocationsLeft == 0) return false;
-    --gAllocationsLeft;
+    std::uint64_t left = gAllocationsLeft.load(std::memory_order_relaxed);
+    if (left == kNeverFailAllocations) return true;
+    do {
+        if (left == 0) return false;
+    } while (!gAllocationsLeft.compare_exchange_weak(left, left - 1, std::memory_order_relaxed));
     return true;
 }
 }  // namespace
 
-void failAllocationsAfter(std::uint64_t count) { gAllocationsLeft = count; }
+void failAllocationsAfter(std::uint64_t count) { gAllocationsLeft.store(count, std::memory_order_relaxed); }
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VORL_PLAIN_ALLOCATOR 1
@@ -105,9 +109,49 @@ struct SmallBlocks {
     void* freeList[kClassCount] = {};
     unsigned char* next = nullptr;
     unsigned char* end = nullptr;
+    SmallBlocks* nextSpare = nullptr;
 };
 
-SmallBlocks smallBlocks;
+// Each thread carves and reuses blocks through a cache of its own, so that documents
+// processed on several threads at once take no lock per block (a block freed on another
+// thread than the one that made it simply joins the freeing thread's lists). A thread that
+// ends leaves its cache, free lists and the rest of its slab, to the next one that starts.
+std::mutex gSpareLock;
+SmallBlocks* gSpare = nullptr;
+thread_local SmallBlocks* tBlocks = nullptr;
+
+struct CacheReturn {
+    bool armed = false;
+    ~CacheReturn() {
+        if (tBlocks == nullptr) return;
+        const std::lock_guard<std::mutex> hold(gSpareLock);
+        tBlocks->nextSpare = gSpare;
+        gSpare = tBlocks;
+        tBlocks = nullptr;
+    }
+};
+thread_local CacheReturn tCacheReturn;
+
+[[gnu::noinline]] SmallBlocks& takeCache() {
+    SmallBlocks* blocks = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(gSpareLock);
+        if (gSpare != nullptr) {
+            blocks = gSpare;
+            gSpare = blocks->nextSpare;
+        }
+    }
+    if (blocks == nullptr) blocks = new SmallBlocks;
+    blocks->nextSpare = nullptr;
+    tBlocks = blocks;
+    tCacheReturn.armed = true;  // its first use makes the thread hand the cache back at its end
+    return *blocks;
+}
+
+inline SmallBlocks& threadBlocks() {
+    SmallBlocks* blocks = tBlocks;
+    return blocks != nullptr ? *blocks : takeCache();
+}
 
 inline std::uint64_t& headerOf(void* block) { return static_cast<std::uint64_t*>(block)[-1]; }
 
@@ -119,7 +163,7 @@ void* allocateLarge(std::size_t size) {
     return block;
 }
 
-void* carve(std::size_t cls) {
+void* carve(SmallBlocks& smallBlocks, std::size_t cls) {
     const std::size_t bytes = kWord + cls * kWord;
     if (static_cast<std::size_t>(smallBlocks.end - smallBlocks.next) < bytes) {
         // The rest of the old slab is too small for this class; it is simply left.
@@ -142,11 +186,12 @@ void* allocate(std::size_t size) {
     if (!allocationAllowed()) fatalStop("Out of memory!");
     if (size > kLargestSmall) return allocateLarge(size);
     const std::size_t cls = classOf(size);
+    SmallBlocks& smallBlocks = threadBlocks();
     if (void* block = smallBlocks.freeList[cls]) {
         smallBlocks.freeList[cls] = *static_cast<void**>(block);
         return block;
     }
-    return carve(cls);
+    return carve(smallBlocks, cls);
 }
 
 void release(void* block) {
@@ -156,6 +201,7 @@ void release(void* block) {
         std::free(static_cast<unsigned char*>(block) - kLargeHeader);
         return;
     }
+    SmallBlocks& smallBlocks = threadBlocks();
     *static_cast<void**>(block) = smallBlocks.freeList[cls];
     smallBlocks.freeList[cls] = block;
 }

@@ -13,7 +13,6 @@ constexpr Char kCarriageReturn = '\r';
 constexpr Char kEscape = 27;
 
 OutputStream gStandardError;
-bool gStandardErrorAttached = false;
 OutputStream* gHeld = nullptr;
 
 inline void emit(OutputStream& stream, Char byte) {
@@ -118,15 +117,17 @@ void releaseOutputStream(OutputStream* stream) {
 }
 
 OutputStream* standardErrorStream() {
-    if (!gStandardErrorAttached) {
-        gStandardErrorAttached = true;
+    // Documents may be created on several threads at once (the library call).
+    static const bool attached = [] {
         gStandardError.encoding = CharEncoding::Ascii;
         gStandardError.newline = 1;
         gStandardError.keepFileOpen = true;
         gStandardError.sink = newFileSink(stderr);
         // Whatever a last report left in the buffer still reaches the terminal.
         std::atexit(flushStandardErrorAtExit);
-    }
+        return true;
+    }();
+    (void)attached;
     return &gStandardError;
 }
 
@@ -135,7 +136,9 @@ void flushOutputStream(OutputStream& stream) { flushFileSink(stream.sink); }
 int outputStreamError(const OutputStream& stream) { return fileSinkError(stream.sink); }
 
 void holdOutput(OutputStream& stream) {
-    if (gHeld == &stream) return;
+    // Only a file is worth holding; a stream into memory belongs to its own document (and
+    // thread), and must not flush another's.
+    if (gHeld == &stream || fileOfSink(stream.sink) == nullptr) return;
     static const bool hooked = [] {
         std::atexit(flushHeldOutput);
         addFatalStopHook(flushHeldOutput);

@@ -19,9 +19,11 @@
 // by walking the chain. The nameless XML entry has no bit and is looked for the long way.
 #include "lib/parse/ancestors.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,9 +50,21 @@ constexpr int kSharedBits = 3;
 constexpr int kNoBit = -1;
 
 bool crossCheck = false;
-std::uint64_t mismatches = 0;
-std::uint64_t queries = 0;
-std::uint64_t derivations = 0;
+std::atomic<std::uint64_t> mismatches{0};
+
+// Documents may be parsed on several threads at once: each thread counts for itself, and
+// its counts join the totals when it ends.
+std::atomic<std::uint64_t> endedQueries{0};
+std::atomic<std::uint64_t> endedDerivations{0};
+struct Counts {
+    std::uint64_t queries = 0;
+    std::uint64_t derivations = 0;
+    ~Counts() {
+        endedQueries += queries;
+        endedDerivations += derivations;
+    }
+};
+thread_local Counts counts;
 
 bool isBuiltinId(int id) { return id >= 1 && id <= kBuiltinTagCount; }
 
@@ -74,22 +88,27 @@ struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
 };
+// Shared by every thread; a name keeps its bit once it has one.
+std::mutex namesLock;
 std::deque<std::string> namesMet;
 std::unordered_map<std::string_view, int, NameHash, std::equal_to<>> nameOrder;
+std::atomic<std::size_t> namesMetCount{0};
 
 // The shared bit of a tag without an id of its own; none for the nameless XML entry.
 int sharedBit(const TagDef* tag) {
     if (tag->name == nullptr) return kNoBit;
     const std::string_view name(tag->name);
+    const std::lock_guard<std::mutex> hold(namesLock);
     auto found = nameOrder.find(name);
     if (found == nameOrder.end()) {
         const int order = static_cast<int>(namesMet.size());
         found = nameOrder.emplace(namesMet.emplace_back(name), order).first;
+        namesMetCount = namesMet.size();
     }
     return kFirstSharedBit + found->second % kSharedBits;
 }
 
-bool sharedBitsExact() { return namesMet.size() <= static_cast<std::size_t>(kSharedBits); }
+bool sharedBitsExact() { return namesMetCount <= static_cast<std::size_t>(kSharedBits); }
 
 int tagBit(const TagDef* tag) {
     const int id = static_cast<int>(tag->id);
@@ -98,7 +117,7 @@ int tagBit(const TagDef* tag) {
 
 // Fills the node's bits from its parent's, which must be known (or absent).
 void deriveFacts(const Node* node) {
-    ++derivations;
+    ++counts.derivations;
     Bits& bits = node->ancestorTags;
     const Node* parent = node->parent;
     if (parent == nullptr) {
@@ -132,10 +151,10 @@ void deriveFacts(const Node* node) {
 
 // Nodes whose facts are being worked out, nearest first. Kept between calls so that a deep
 // rebuild allocates only the first time.
-std::vector<const Node*> stalePath;
+thread_local std::vector<const Node*> stalePath;
 
 const Bits& factsOf(const Node* node) {
-    ++queries;
+    ++counts.queries;
     if (node->ancestorsKnown) return node->ancestorTags;
     const Node* parent = node->parent;
     if (parent == nullptr || parent->ancestorsKnown) {
@@ -265,6 +284,8 @@ void setAncestorCrossCheck(bool on) { crossCheck = on; }
 
 std::uint64_t ancestorCrossCheckMismatches() { return mismatches; }
 
-AncestorStats ancestorStats() { return {queries, derivations}; }
+AncestorStats ancestorStats() {
+    return {endedQueries + counts.queries, endedDerivations + counts.derivations};
+}
 
 }  // namespace vorl

@@ -35,8 +35,9 @@ Node* topOfChain(Document& doc, Node* node);
 // disagreement is counted. For tests; the parse gives the same tree either way.
 void setAncestorCrossCheck(bool on);
 std::uint64_t ancestorCrossCheckMismatches();
-// Counts since the process started: the answers given, and the nodes whose facts had to
-// be worked out (once when linked, again after a move made them forget).
+// Counts since the process started, of the threads that have ended and the calling one: the
+// answers given, and the nodes whose facts had to be worked out (once when linked, again
+// after a move made them forget).
 struct AncestorStats {
     std::uint64_t queries;
     std::uint64_t derivations;

@@ -3,6 +3,7 @@
 #include "lib/scan/node.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "lib/dict/attributes.h"
@@ -16,12 +17,26 @@ namespace vorl {
 
 namespace {
 
-// Every node and attribute of every document comes from these two pools.
-constinit RecordPool nodePool(sizeof(Node));
-constinit RecordPool attributePool(sizeof(AttrValue));
+// Every node and attribute of every document comes from a pair of pools: the shared pair,
+// or the pair of a ThreadRecordPools on the calling thread.
+struct RecordPools {
+    RecordPool nodes{sizeof(Node)};
+    RecordPool attributes{sizeof(AttrValue)};
+    RecordPools* nextSpare = nullptr;
+};
+constinit RecordPools sharedPools;
+thread_local RecordPools* threadPools = nullptr;
+// Pairs that served a thread which is done with them, for the next one.
+std::mutex sparePoolsLock;
+RecordPools* sparePools = nullptr;
+
+inline RecordPools& pools() {
+    RecordPools* own = threadPools;
+    return own != nullptr ? *own : sharedPools;
+}
 
 Node* allocateNode(const Scanner* scanner, NodeKind kind) {
-    Node* node = new (nodePool.take()) Node{};
+    Node* node = new (pools().nodes.take()) Node{};
     node->kind = kind;
     if (scanner != nullptr) {
         node->line = scanner->line;
@@ -35,7 +50,7 @@ Node* allocateNode(const Scanner* scanner, NodeKind kind) {
 
 void releaseNodeRecord(Node* node) {
     node->~Node();
-    nodePool.give(node);
+    pools().nodes.give(node);
 }
 
 void setSpan(Node* node, std::uint32_t start, std::uint32_t end) {
@@ -228,7 +243,7 @@ void freeAttribute(Document& doc, AttrValue* attribute) {
     release(attribute->name);
     release(attribute->value);
     attribute->~AttrValue();
-    attributePool.give(attribute);
+    pools().attributes.give(attribute);
 }
 
 // --- Tree edits ------------------------------------------------------------
@@ -410,7 +425,7 @@ void repairSiblingLinks(Node* node) {
 
 // --- Attribute lists -------------------------------------------------------
 
-AttrValue* newAttribute() { return new (attributePool.take()) AttrValue{}; }
+AttrValue* newAttribute() { return new (pools().attributes.take()) AttrValue{}; }
 
 AttrValue* newAttribute(Document& doc, const char* name, const char* value, int quote) {
     AttrValue* attribute = newAttribute();
@@ -560,6 +575,28 @@ AttrValue* findAttributeByName(const Node* element, const char* name) {
     for (AttrValue* a = element->attributes; a; a = a->next)
         if (a->name != nullptr && std::strcmp(a->name, name) == 0) return a;
     return nullptr;
+}
+
+ThreadRecordPools::ThreadRecordPools() : previous_(threadPools) {
+    RecordPools* own = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(sparePoolsLock);
+        if (sparePools != nullptr) {
+            own = sparePools;
+            sparePools = own->nextSpare;
+        }
+    }
+    if (own == nullptr) own = new RecordPools;
+    own->nextSpare = nullptr;
+    threadPools = own;
+}
+
+ThreadRecordPools::~ThreadRecordPools() {
+    RecordPools* own = threadPools;
+    threadPools = static_cast<RecordPools*>(previous_);
+    const std::lock_guard<std::mutex> hold(sparePoolsLock);
+    own->nextSpare = sparePools;
+    sparePools = own;
 }
 
 }  // namespace vorl

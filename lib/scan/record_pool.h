@@ -4,8 +4,7 @@
 // A cell comes from a free list, or else from the current block; freeing a cell puts it
 // back on the list. Blocks are taken from the shared allocator and given back together,
 // whenever no cell of the pool is in use any more (between documents), except the
-// largest one, which the next document starts from. Like the rest of the system the
-// pools serve one thread at a time.
+// largest one, which the next document starts from. A pool serves one thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -77,6 +76,21 @@ class RecordPool {
     unsigned char* end_ = nullptr;
     std::size_t inUse_ = 0;
     std::size_t blockCount_ = 0;
+};
+
+// The pools of nodes and attributes are shared by every thread. While an object of this
+// class lives, the records made on its thread come from pools of that thread's own instead,
+// so that documents processed on several threads at once share none; every record made in
+// that time must be freed on the same thread before the object ends.
+class ThreadRecordPools {
+  public:
+    ThreadRecordPools();
+    ~ThreadRecordPools();
+    ThreadRecordPools(const ThreadRecordPools&) = delete;
+    ThreadRecordPools& operator=(const ThreadRecordPools&) = delete;
+
+  private:
+    void* previous_;
 };
 
 }  // namespace vorl
