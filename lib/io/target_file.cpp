@@ -7,9 +7,14 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <vector>
+
+#include "lib/document/memory.h"
 
 namespace vorl {
 
@@ -34,6 +39,13 @@ extern "C" void removeTemporariesAndDie(int signal) {
     sigemptyset(&plain.sa_mask);
     sigaction(signal, &plain, nullptr);
     raise(signal);
+}
+
+// A fatal stop (out of memory) ends the program without unwinding: its temporary files go
+// the same way as at a signal.
+void removeTemporaries() {
+    for (int i = 0; i < kSlotCount; ++i)
+        if (gSlotUsed[i]) ::unlink(gSlotNames[i]);
 }
 
 int claimSlot(const std::string& name) {
@@ -183,10 +195,13 @@ bool copyBack(TargetFile& t, int from) {
     int to = ::open(t.target.c_str(), O_WRONLY | O_CLOEXEC);
     if (to < 0) return fail(t, TargetFailure::CantReplace, errno);
     SignalsHeld held;
-    int claimed = posix_fallocate(to, 0, size);
-    if (claimed != 0 && claimed != EOPNOTSUPP && claimed != EINVAL) {
+    // The target's size stays as it is, so that a failure before the first write leaves
+    // it byte for byte.
+    if (size > 0 && fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
+        const int error = errno;
         ::close(to);
-        return fail(t, TargetFailure::CantWrite, claimed);
+        return fail(t, TargetFailure::CantWrite, error);
     }
     std::vector<char> block(64 * 1024);
     for (off_t at = 0; at < size;) {
@@ -216,6 +231,79 @@ bool copyBack(TargetFile& t, int from) {
     return true;
 }
 
+// A temporary file with a name in the target's folder; -1 after `fail` when none can be made.
+int openNamedTemporary(TargetFile& t) {
+    std::string name = folderOf(t.target) + "/.vorl-XXXXXX";
+    // A signal between making the file and noting its name would leave it behind.
+    SignalsHeld held;
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        // No folder of that name is no file of that name: nothing can be opened there.
+        const int error = errno;
+        const bool noFolder = error == ENOENT || error == ENOTDIR;
+        fail(t, noFolder ? TargetFailure::CantOpen : TargetFailure::NoTemporary, error);
+        return -1;
+    }
+    t.temporary = name;
+    claimSlot(t.temporary);
+    return fd;
+}
+
+// Copies every byte of `from` into `to` from the start, each write checked; 0 or errno.
+int copyContents(int from, int to) {
+    std::vector<char> block(64 * 1024);
+    for (off_t at = 0;;) {
+        ssize_t got = pread(from, block.data(), block.size(), at);
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = pwrite(to, block.data() + done, static_cast<std::size_t>(got - done), at + done);
+            if (put < 0) return errno;
+            done += put;
+        }
+        at += got;
+    }
+}
+
+// Gives the complete unnamed file a temporary name beside the target, ready for the
+// rename. Where it cannot be linked in (no /proc), its bytes go to a named temporary file.
+bool nameUnnamedFile(TargetFile& t, int fd) {
+    const std::string folder = folderOf(t.target);
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(fd);
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned long long seed = static_cast<unsigned long long>(getpid()) * 6364136223846793005ULL ^
+                              static_cast<unsigned long long>(std::time(nullptr)) ^
+                              reinterpret_cast<std::uintptr_t>(&t);
+    int error = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = folder + "/.vorl-";
+        for (int i = 0; i < 6; ++i) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            name += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+        }
+        SignalsHeld held;
+        if (linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            t.temporary = name;
+            claimSlot(t.temporary);
+            return true;
+        }
+        error = errno;
+        if (error != EEXIST) break;
+    }
+    if (error == EEXIST) return fail(t, TargetFailure::NoTemporary, error);
+    const int copy = openNamedTemporary(t);
+    if (copy < 0) return false;
+    if (t.existed)
+        carryOver(copy, t.target, t.original);
+    else
+        newFileMode(copy);
+    error = copyContents(fd, copy);
+    if (error == 0 && fsync(copy) != 0) error = errno;
+    if (::close(copy) != 0 && error == 0) error = errno;
+    if (error != 0) return fail(t, TargetFailure::CantWrite, error);
+    return true;
+}
+
 }  // namespace
 
 const char* failureReason(int error) { return std::strerror(error); }
@@ -224,6 +312,7 @@ void installTemporaryCleanup() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    addFatalStopHook(removeTemporaries);
     for (int signal : kCleanupSignals) {
         struct sigaction current {};
         if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
@@ -258,22 +347,16 @@ bool openTargetFile(TargetFile& t, const char* path, bool regularOnly) {
         return fail(t, TargetFailure::CantOpen, errno);
     }
 
-    // A short name, so that it fits wherever the target's name fits.
-    std::string name = folderOf(t.target) + "/.vorl-XXXXXX";
     installTemporaryCleanup();
-    int fd;
-    {
-        // A signal between making the file and noting its name would leave it behind.
-        SignalsHeld held;
-        fd = mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) {
-            // No folder of that name is no file of that name: nothing can be opened there.
-            const int error = errno;
-            const bool noFolder = error == ENOENT || error == ENOTDIR;
-            return fail(t, noFolder ? TargetFailure::CantOpen : TargetFailure::NoTemporary, error);
-        }
-        t.temporary = name;
-        claimSlot(t.temporary);
+    // An unnamed file, where the system has them, needs no cleaning up whatever ends the
+    // program: it gets a name only when complete. Elsewhere a short name, so that it fits
+    // wherever the target's name fits.
+    int fd = ::open(folderOf(t.target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return fail(t, TargetFailure::CantOpen, error);
+        fd = openNamedTemporary(t);
+        if (fd < 0) return false;
     }
     if (t.existed && !t.inPlace)
         carryOver(fd, t.target, t.original);
@@ -296,13 +379,14 @@ bool commitTargetFile(TargetFile& t, const std::timespec* times) {
     // A terminal or a pipe has nothing to sync.
     if (!t.direct && fsync(fd) != 0) return fail(t, TargetFailure::CantWrite, errno);
     if (t.inPlace && !copyBack(t, fd)) return false;
+    if (!t.inPlace && !t.direct && t.temporary.empty() && !nameUnnamedFile(t, fd)) return false;
     std::FILE* file = t.file;
     t.file = nullptr;
     if (std::fclose(file) != 0) return fail(t, TargetFailure::CantWrite, errno);
     if (t.direct) return true;
 
     if (t.inPlace) {
-        ::unlink(t.temporary.c_str());
+        if (!t.temporary.empty()) ::unlink(t.temporary.c_str());
     } else if (std::rename(t.temporary.c_str(), t.target.c_str()) != 0) {
         return fail(t, TargetFailure::CantReplace, errno);
     }

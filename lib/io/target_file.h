@@ -1,8 +1,8 @@
 // Writing a file that may replace one the user has. The new bytes go to a temporary file
-// in the target's folder, which takes the target's place only once every byte is written
-// and on disk; until then the target stays as it was, whatever fails or whoever stops the
-// program. Targets that are not regular files (a terminal, a pipe, /dev/null) are written
-// directly, since there is nothing there to keep.
+// in the target's folder (unnamed where the system allows, so that not even a kill leaves
+// it behind), which takes the target's place only once every byte is written and on disk; until then the
+// target stays as it was, whatever fails or whoever stops the program. Targets that are not regular files (a
+// terminal, a pipe, /dev/null) are written directly, since there is nothing there to keep.
 #pragma once
 
 #include <sys/stat.h>
@@ -25,7 +25,7 @@ enum class TargetFailure {
 struct TargetFile {
     std::string path;       // as given, for messages
     std::string target;     // where the bytes go: the path given, a symbolic link followed
-    std::string temporary;  // the temporary file's name, empty while it has none
+    std::string temporary;  // the temporary file's name, empty while it has none (unnamed)
     std::FILE* file = nullptr;
     bool direct = false;   // not a regular file: written in place
     bool inPlace = false;  // a file with several names: the new bytes are copied back into it

@@ -509,6 +509,15 @@ const RunCase kRunCases[] = {
      "",
      "Error: Can't read standard input: " + reason(EBADF) + "\r\n",
      {}},
+    {"a standard input that cannot be read gives the reason",
+     {"-q"},
+     Stream{Stream::Path, "/"},
+     kCaptured,
+     {},
+     2,
+     "",
+     "Error: Can't read standard input: " + reason(EISDIR) + "\r\n",
+     {}},
     {"a configuration file that is a folder",
      {"-q", "-config", "/", "page.html"},
      kNoInput,
@@ -581,8 +590,9 @@ TEST(Cli, WriteBackToAPipeIsRefused) {
 // --- Kills while a large file is written back
 // ---------------------------------------------
 
-// The size of the temporary file beside the page, or -1 while there is none.
-long temporarySize(const fs::path& work) {
+// The size of the temporary file beside the page, or -1 while there is none. An
+// unnamed one is only seen among the descriptors of the process writing it.
+long temporarySize(const fs::path& work, pid_t pid) {
     for (const auto& entry : fs::directory_iterator(work)) {
         const std::string name = entry.path().filename();
         if (name != "page.html") {
@@ -590,6 +600,17 @@ long temporarySize(const fs::path& work) {
             const auto size = fs::file_size(entry.path(), error);
             return error ? 0 : static_cast<long>(size);
         }
+    }
+    std::error_code error;
+    const std::string folder = fs::canonical(work).string();
+    const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+        std::error_code linkError;
+        const std::string target = fs::read_symlink(entry.path(), linkError).string();
+        if (linkError || !target.starts_with(folder + "/") || target == folder + "/page.html") continue;
+        struct stat st;
+        if (::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return static_cast<long>(st.st_size);
     }
     return -1;
 }
@@ -624,8 +645,9 @@ TEST(Cli, KilledWhileWritingBackLeavesTheOldOrTheNewPage) {
             const Result result = runVorl(scratch, run, [&](pid_t pid) {
                 // Moment 0 is before the write begins; the others once the temporary
                 // file holds that share of the new bytes.
-                while (moment > 0 && !hasExited(pid) && temporarySize(scratch.work()) < threshold) usleep(50);
-                midWrite = temporarySize(scratch.work()) >= 0;
+                while (moment > 0 && !hasExited(pid) && temporarySize(scratch.work(), pid) < threshold)
+                    usleep(50);
+                midWrite = temporarySize(scratch.work(), pid) >= 0;
                 kill(pid, sig);
             });
             const std::string page = readFile(scratch.work() / "page.html");

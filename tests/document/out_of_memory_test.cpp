@@ -118,6 +118,9 @@ TEST_P(OutOfMemory, StopsWithTheFatalMessageAndWritesNothing) {
     EXPECT_EQ(outcome.err, "Fatal error: Out of memory!\n");
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(readFile(dir / "page" / "input.html"), kPage);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir / "page")) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"input.html"}) << "a temporary file was left behind";
     fs::remove_all(dir);
 }
 
