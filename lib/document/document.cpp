@@ -316,11 +316,10 @@ int parseDocumentFile(Document& doc, const char* path) {
     int status = parseInputStream(doc, *input);
     // A read that failed halfway leaves a tree of part of the document, which must not be
     // written anywhere, least of all over the document itself.
-    errno = 0;
-    const bool readFailed = std::ferror(file) != 0;
-    const int readError = errno != 0 ? errno : EIO;
+    int readError = fileSourceError(input->source);
+    if (readError == 0 && std::ferror(file)) readError = EIO;
     releaseInputStreamAndSource(input, true);
-    if (readFailed) {
+    if (readError != 0) {
         reportFileFailure(doc, "Can't read \"%s\": %s", path, failureReason(readError));
         return kStatusCantOpen;
     }
@@ -333,12 +332,20 @@ int parseStandardInput(Document& doc) {
         reportFileFailure(doc, "Can't read standard input: %s", failureReason(EBADF));
         return kStatusCantOpen;
     }
+    // A folder fails at its first read; said before anything is made of the empty input.
+    struct stat st;
+    if (fstat(0, &st) == 0 && S_ISDIR(st.st_mode)) {
+        reportFileFailure(doc, "Can't read standard input: %s", failureReason(EISDIR));
+        return kStatusCantOpen;
+    }
     InputStream* input = newFileInputStream(doc, stdin, optionEncoding(doc, OptionId::InputEncoding));
     int status = parseInputStream(doc, *input);
+    int readError = fileSourceError(input->source);
+    if (readError == 0 && std::ferror(stdin)) readError = EIO;
     releaseInputStreamAndSource(input, false);
-    if (std::ferror(stdin)) {
+    if (readError != 0) {
         std::clearerr(stdin);
-        reportFileFailure(doc, "Can't read standard input: %s", failureReason(EIO));
+        reportFileFailure(doc, "Can't read standard input: %s", failureReason(readError));
         return kStatusCantOpen;
     }
     return status;

@@ -62,7 +62,10 @@ int fileSourceNextByte(void* state) {
         return -1;
     }
     if (s->block == nullptr) s->block = static_cast<unsigned char*>(allocate(kFileBlockSize));
+    errno = 0;
     std::size_t n = std::fread(s->block, 1, kFileBlockSize, s->file);
+    if (n < kFileBlockSize && std::ferror(s->file) && s->readError == 0)
+        s->readError = errno != 0 ? errno : EIO;
     s->blockPos = 0;
     s->blockEnd = static_cast<std::uint32_t>(n);
     if (n == 0) {
@@ -70,6 +73,11 @@ int fileSourceNextByte(void* state) {
         return -1;
     }
     return s->block[s->blockPos++];
+}
+
+int fileSourceError(const ByteSource& source) {
+    if (!isFileSource(source)) return 0;
+    return static_cast<const FileSourceState*>(source.sourceState)->readError;
 }
 
 namespace {

@@ -49,6 +49,7 @@ struct FileSourceState {
     std::uint32_t blockPos = 0;
     std::uint32_t blockEnd = 0;
     bool endOfFile = false;
+    int readError = 0;  // errno of the read that failed, 0 while every read went well
 };
 inline constexpr std::uint32_t kFileBlockSize = 64 * 1024;
 
@@ -58,6 +59,8 @@ ByteSource newFileSource(std::FILE* file);
 // second free does nothing.
 void freeFileSource(ByteSource& source, bool closeFile);
 int fileSourceNextByte(void* state);
+// The errno of the read of a file source that failed (EIO when the system gave none), or 0.
+int fileSourceError(const ByteSource& source);
 inline bool isFileSource(const ByteSource& source) { return source.nextByte == fileSourceNextByte; }
 // A source over a caller-owned buffer, which is neither copied nor freed.
 ByteSource newBufferSource(ByteBuffer& buffer);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "tests/io/io_test_util.h"
@@ -109,6 +111,23 @@ TEST(FileSource, ExhaustedOnlyAfterAReadHitTheEnd) {
     EXPECT_TRUE(source.isExhausted(source.sourceState));
     EXPECT_EQ(source.nextByte(source.sourceState), -1);
     freeFileSource(source, true);
+}
+
+// A read that fails ends the source like the end of the file, and keeps the system's
+// reason for the message; a source that read to its end has none.
+TEST(FileSource, KeepsTheReasonOfAFailedRead) {
+    std::FILE* folder = std::fopen("/", "rb");
+    ASSERT_NE(folder, nullptr);
+    ByteSource failing = newFileSource(folder);
+    EXPECT_EQ(failing.nextByte(failing.sourceState), -1);
+    EXPECT_EQ(fileSourceError(failing), EISDIR);
+    freeFileSource(failing, true);
+
+    ByteSource whole = newFileSource(temporaryFileWith("ab"));
+    while (whole.nextByte(whole.sourceState) != -1) {
+    }
+    EXPECT_EQ(fileSourceError(whole), 0);
+    freeFileSource(whole, true);
 }
 
 TEST(FileSource, EmptyFile) {
