@@ -15,12 +15,12 @@
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
 #include "lib/io/bytes.h"
+#include "lib/io/char_class.h"
 #include "lib/io/output_stream.h"
 #include "lib/io/std_streams.h"
 #include "lib/io/target_file.h"
 #include "lib/report/report.h"
 #include "lib/report/summary.h"
-#include "lib/scan/char_class.h"
 
 namespace vorl {
 

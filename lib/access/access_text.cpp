@@ -3,7 +3,7 @@
 
 #include "lib/access/access_support.h"
 #include "lib/document/document.h"
-#include "lib/scan/char_class.h"
+#include "lib/io/char_class.h"
 
 namespace vorl {
 

@@ -7,10 +7,10 @@
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
+#include "lib/io/char_class.h"
 #include "lib/io/charsets.h"
 #include "lib/io/input_stream.h"
 #include "lib/report/report.h"
-#include "lib/scan/char_class.h"
 #include "lib/scan/node.h"
 #include "lib/scan/scanner.h"
 

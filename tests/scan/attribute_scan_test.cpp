@@ -10,7 +10,7 @@
 
 #include "lib/dict/attributes.h"
 #include "lib/dict/versions.h"
-#include "lib/scan/char_class.h"
+#include "lib/io/char_class.h"
 #include "tests/scan/reader_fixture.h"
 #include "tests/support/case_names.h"
 

@@ -9,8 +9,8 @@
 
 #include "lib/dict/tags.h"
 #include "lib/dict/versions.h"
+#include "lib/io/char_class.h"
 #include "lib/parse/inline_stack.h"
-#include "lib/scan/char_class.h"
 #include "tests/scan/token_fixture.h"
 #include "tests/support/case_names.h"
 

@@ -1,6 +1,6 @@
 // The XML name classes: the ranges of xml_chars.def, sorted once at compile time and
 // searched by halving.
-#include "lib/scan/char_class.h"
+#include "lib/io/char_class.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +21,7 @@ struct XmlCharRange {
 // clang-format off
 constexpr XmlCharRange kXmlCharRows[] = {
 #define VORL_XML_CHARS(production, first, last) {first, last, XmlProduction::production},
-#include "lib/scan/xml_chars.def"
+#include "lib/io/xml_chars.def"
 #undef VORL_XML_CHARS
 };
 // clang-format on
