@@ -19,7 +19,6 @@
 #include "lib/document/options.h"
 #include "lib/report/report.h"
 #include "lib/scan/node.h"
-#include "lib/scan/scanner.h"
 
 namespace vorl {
 
@@ -421,7 +420,7 @@ const AttrDef* applyAttributeChecker(Document& doc, Node* element, AttrValue* at
         // to the XML declaration, but on html it is the HTML 2.0 and 3.2 attribute, so it
         // proves nothing.
         if ((def->versions & VersionXml) != 0 && (def->versions & VersionsAllW3c) == 0) {
-            if (doc.scanner) doc.scanner->xhtmlSeen = true;
+            if (doc.versionEvidence) doc.versionEvidence->xhtmlSeen = true;
             if (!getOptionBool(doc, OptionId::OutputHtml)) {
                 storeOptionInt(doc, OptionId::OutputXhtml, 1);
                 storeOptionInt(doc, OptionId::OutputXml, 1);

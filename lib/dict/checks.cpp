@@ -15,7 +15,6 @@
 #include "lib/io/charsets.h"
 #include "lib/report/report.h"
 #include "lib/scan/node.h"
-#include "lib/scan/scanner.h"
 
 namespace vorl {
 
@@ -55,7 +54,7 @@ constexpr const char* kButtonTypeValues[] = {"button", "submit", "reset"};
 constexpr const char* kBulletStyleValues[] = {"disc", "square", "circle"};
 constexpr const char* kNumberingStyleValues[] = {"1", "a", "i"};
 
-bool xhtmlSeen(const Document& doc) { return doc.scanner && doc.scanner->xhtmlSeen; }
+bool xhtmlSeen(const Document& doc) { return doc.versionEvidence && doc.versionEvidence->xhtmlSeen; }
 
 bool accessibilityChecking(const Document& doc) { return optionInt(doc, OptionId::AccessibilityCheck) > 0; }
 

@@ -8,7 +8,6 @@
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
-#include "lib/scan/scanner.h"
 
 namespace vorl {
 
@@ -149,10 +148,10 @@ VersionMask versionForPublicId(const char* publicId) {
 }
 
 VersionMask bestVersion(const Document& doc) {
-    const Scanner* scanner = doc.scanner;
-    VersionMask running = scanner ? scanner->versions : VersionsAllHtml;
-    bool xhtmlEvidence = scanner && scanner->xhtmlSeen;
-    VersionMask declared = scanner ? scanner->declaredVersion : 0;
+    const VersionEvidence* evidence = doc.versionEvidence;
+    VersionMask running = evidence ? evidence->versions : VersionsAllHtml;
+    bool xhtmlEvidence = evidence && evidence->xhtmlSeen;
+    VersionMask declared = evidence ? evidence->declaredVersion : 0;
 
     bool xhtml = !getOptionBool(doc, OptionId::OutputHtml) &&
                  (getOptionBool(doc, OptionId::OutputXml) || xhtmlEvidence);
@@ -170,7 +169,7 @@ VersionMask bestVersion(const Document& doc) {
 }
 
 void narrowVersions(Document& doc, VersionMask versions) {
-    if (doc.scanner) doc.scanner->versions &= versions | VersionsProprietary;
+    if (doc.versionEvidence) narrowVersions(*doc.versionEvidence, versions);
 }
 
 const EntityDef* lookupEntity(const char* name) {

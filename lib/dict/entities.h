@@ -39,10 +39,11 @@ const char* displayNameFor(VersionMask version);
 // The version of the first row whose public identifier matches, ASCII case ignored; 0 if none.
 VersionMask versionForPublicId(const char* publicId);
 
-// The version bit the output should declare, from the options, the declared version and
-// the scanner's running mask; 0 when no known document type fits.
+// The version bit the output should declare, from the options and the version evidence
+// of the parse (without one: a fresh running mask, nothing declared); 0 when no known
+// document type fits.
 VersionMask bestVersion(const Document& doc);
-// Narrows the scanner's running mask; the proprietary bits are never removed this way.
+// Narrows the parse's running mask; nothing happens without a parse.
 void narrowVersions(Document& doc, VersionMask versions);
 
 // --- Entities ---------------------------------------------------------------

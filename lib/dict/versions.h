@@ -48,4 +48,17 @@ static_assert((VersionsFromHtml40 & VersionsXhtml) == VersionsXhtml);
 static_assert((VersionHtml40Strict | VersionHtml401Strict | VersionXhtml10Strict) == VersionsStrict);
 static_assert((VersionHtml40Frameset | VersionHtml401Frameset | VersionXhtml10Frameset) == VersionsFrameset);
 
+// What a parse has learned of the document's version. The scanner of the parse holds
+// it; the dictionary's checks reach it through the Document.
+struct VersionEvidence {
+    bool xhtmlSeen = false;                  // something proved the document XHTML
+    VersionMask versions = VersionsAllHtml;  // versions still compatible with the document
+    VersionMask declaredVersion = 0;         // named by the input's document type, or 0
+};
+
+// Narrows the running mask; the proprietary bits are never removed this way.
+inline void narrowVersions(VersionEvidence& evidence, VersionMask versions) {
+    evidence.versions &= versions | VersionsProprietary;
+}
+
 }  // namespace vorl

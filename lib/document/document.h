@@ -83,6 +83,9 @@ enum LayoutAdvice : unsigned {
 struct Document {
     Node root;
     Scanner* scanner = nullptr;
+    // The version evidence of the current parse, which its scanner holds, for the
+    // dictionary that sits below the scanner; null while there is no scanner.
+    VersionEvidence* versionEvidence = nullptr;
     OptionValue optionValues[kOptionCount];
     OptionValue optionSnapshot[kOptionCount];
     // Set while a parse's snapshot waits to be restored (by the save stage, or by the driver

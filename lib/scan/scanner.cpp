@@ -64,6 +64,7 @@ Scanner* newScanner(Document& doc) {
     scanner->state = ScanState::Content;
     scanner->document = &doc;
     doc.scanner = scanner;
+    doc.versionEvidence = scanner;
     return scanner;
 }
 
@@ -83,6 +84,7 @@ void releaseScanner(Document& doc) {
     release(scanner->text);
     delete scanner;
     doc.scanner = nullptr;
+    doc.versionEvidence = nullptr;
 }
 
 void addWideCharToText(Scanner& scanner, std::uint32_t c) {

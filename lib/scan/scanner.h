@@ -41,7 +41,9 @@ inline constexpr std::uint32_t kInitialTextCapacity = 8192;
 // The value of `Scanner::insertCursor` when no re-opening is armed.
 inline constexpr std::int32_t kNoInsertCursor = -1;
 
-struct Scanner {
+// The version evidence (xhtmlSeen, versions, declaredVersion) is the base, so that the
+// dictionary can reach it without the scanner.
+struct Scanner : VersionEvidence {
     std::int32_t line = 1;
     std::int32_t column = 1;
     bool lastWasSpace = false;
@@ -49,10 +51,7 @@ struct Scanner {
     bool owedSpace = false;
     bool blockClosesElement = false;
     bool relocatedContent = false;
-    bool xhtmlSeen = false;
-    VersionMask versions = VersionsAllHtml;  // versions still compatible with the document
-    VersionMask declaredVersion = 0;         // named by the input's document type, or 0
-    VersionMask chosenVersion = 0;           // chosen for the output's document type
+    VersionMask chosenVersion = 0;  // chosen for the output's document type
     std::uint32_t textStart = 0;
     std::uint32_t textEnd = 0;
     ScanState state = ScanState::Content;

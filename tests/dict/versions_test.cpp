@@ -114,9 +114,11 @@ class VersionChoice : public testing::Test {
     void SetUp() override {
         doc = createDocument();
         doc->scanner = &scanner;
+        doc->versionEvidence = &scanner;
     }
     void TearDown() override {
         doc->scanner = nullptr;
+        doc->versionEvidence = nullptr;
         releaseDocument(doc);
     }
     Document* doc = nullptr;
@@ -175,6 +177,7 @@ TEST_F(VersionChoice, BestVersion) {
 // Before any parse there is no running mask: the choice is the one for a fresh mask.
 TEST_F(VersionChoice, BestVersionWithoutScanner) {
     doc->scanner = nullptr;
+    doc->versionEvidence = nullptr;
     EXPECT_EQ(bestVersion(*doc), VersionHtml32);
     narrowVersions(*doc, VersionHtml20);  // nothing to narrow, nothing happens
 }
