@@ -26,6 +26,20 @@ namespace vorl {
 
 namespace {
 
+// The last document's tree dies with the process: freeing a large page's tree node by node
+// is a share of its run for nothing. Sanitizer builds free it, so that leak checks stay exact.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreeLastTree = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreeLastTree = true;
+#else
+constexpr bool kFreeLastTree = false;
+#endif
+#else
+constexpr bool kFreeLastTree = false;
+#endif
+
 class Driver {
   public:
     Driver(int argc, char** argv) : argc_(argc), argv_(argv) {}
@@ -298,6 +312,7 @@ int Driver::finishRun(int status) {
         flushHeldOutput();
         status = 2;
     }
+    if (!kFreeLastTree) forgetTree(*doc_);
     releaseDocument(doc_);
     return status;
 }

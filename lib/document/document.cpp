@@ -143,6 +143,8 @@ Document* createDocument() {
     return doc;
 }
 
+void forgetTree(Document& doc) { resetRoot(doc, 1, 1); }
+
 void releaseDocument(Document* doc) {
     if (doc == nullptr) return;
     finishErrorFile(*doc, true);

@@ -126,6 +126,9 @@ struct Document {
 
 Document* createDocument();
 void releaseDocument(Document* doc);
+// Lets go of the tree without freeing it node by node, for a process about to end, whose
+// memory goes back to the system at once.
+void forgetTree(Document& doc);
 const char* releaseText();
 std::FILE* openErrorFile(Document& doc, const char* path);
 // Ends the error file, if there is one, and sends diagnostics to standard error again.
