@@ -43,23 +43,21 @@ REPEATS = int(os.environ.get("REPEATS", "3"))
 
 
 def run(vorl, args, path):
-    """CPU seconds, output bytes and peak memory (KiB) of one run."""
-    timing = path + ".time"
-    proc = subprocess.Popen(
-        ["/usr/bin/time", "-f", "%U %S %M", "-o", timing, vorl, "-q", "--show-warnings", "no"] + args + [path],
-        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    """CPU seconds, output bytes and peak memory (KiB) of one run. The child's own resource
+    usage gives microseconds; GNU time's hundredths of a second were a quarter of the
+    smallest cells."""
+    proc = subprocess.Popen([vorl, "-q", "--show-warnings", "no"] + args + [path],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     count = 0
     while True:
         chunk = proc.stdout.read(1 << 20)
         if not chunk:
             break
         count += len(chunk)
-    proc.wait()
-    with open(timing) as f:
-        fields = f.read().split()
-    os.remove(timing)
-    user, system, peak = float(fields[-3]), float(fields[-2]), int(fields[-1])
-    return user + system, count, peak
+    proc.stdout.close()
+    _, _, usage = os.wait4(proc.pid, 0)
+    proc.returncode = 0
+    return usage.ru_utime + usage.ru_stime, count, usage.ru_maxrss
 
 
 def growth(values):
@@ -97,7 +95,7 @@ def main():
             # as long as the next, which no growth figure survives.
             runs = [[run(vorl, args, p) for p in paths] for _ in range(REPEATS)]
             results = runs[0]
-            times = [max(min(r[k][0] for r in runs), 0.01) for k in range(len(paths))]
+            times = [max(min(r[k][0] for r in runs), 0.001) for k in range(len(paths))]
             outs = [r[1] for r in results]
             mems = [r[2] for r in results]
             g = (growth(times), growth(outs), growth(mems))
@@ -105,7 +103,7 @@ def main():
             if mark:
                 over.append((name, label, g))
             print("%-22s %-9s %-30s %-30s %-30s %.2f/%.2f/%.2f%s" % (
-                name, label, " ".join("%.2f" % t for t in times), " ".join(human(o) for o in outs),
+                name, label, " ".join("%.3f" % t for t in times), " ".join(human(o) for o in outs),
                 " ".join(str(m) for m in mems), g[0], g[1], g[2], mark), flush=True)
         for p in paths:
             os.remove(p)

@@ -15,7 +15,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 vorl=${1:-$here/../build-bench/vorl}
 scale=${2:-1}
 shift $(( $# > 2 ? 2 : $# ))
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$here/pathological.py" "$vorl" "$work" "$scale" "$@"
