@@ -11,7 +11,6 @@
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
-#include "lib/parse/parser.h"
 #include "lib/scan/node.h"
 
 namespace vorl {
@@ -154,34 +153,6 @@ KindRow kindRow(UserTagKind kind) {
 
 bool isKindValue(int kind) { return kind == 1 || kind == 2 || kind == 4 || kind == 8; }
 
-// The routines behind the builder identities, indexed by BuilderId; the parser defines
-// them (lib/parse/parser.h).
-// clang-format off
-constexpr Builder kBuilderFunctions[kBuilderCount] = {
-    nullptr,         // None
-    buildHtml,       // Html
-    buildHead,       // Head
-    buildTitle,      // Title
-    buildBody,       // Body
-    buildFrameSet,   // FrameSet
-    buildNoFrames,   // NoFrames
-    buildInline,     // Inline
-    buildBlock,      // Block
-    buildEmpty,      // Empty
-    buildPre,        // Pre
-    buildRawText,    // RawText
-    buildList,       // List
-    buildDefList,    // DefList
-    buildTable,      // Table
-    buildRowGroup,   // RowGroup
-    buildRow,        // Row
-    buildColGroup,   // ColGroup
-    buildSelect,     // Select
-    buildOptGroup,   // OptGroup
-    buildFieldText,  // FieldText
-};
-// clang-format on
-
 }  // namespace
 
 // The bucket of a name among the 178 of the dictionaries' name tables.
@@ -255,11 +226,6 @@ bool assignTag(Document& doc, Node* node) {
 BuilderId builderFor(Document& doc, const Node* node) {
     const TagDef* tag = node ? lookupTag(doc.tagState, node->elementName) : nullptr;
     return tag ? tag->builder : BuilderId::None;
-}
-
-Builder builderFunction(BuilderId id) {
-    auto index = std::size_t(id);
-    return index < std::size(kBuilderFunctions) ? kBuilderFunctions[index] : nullptr;
 }
 
 void registerUserTag(TagState& state, const char* name, VersionMask versions, ContentModel model,

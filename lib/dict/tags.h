@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "lib/dict/versions.h"
-#include "lib/scan/scanner.h"
 
 namespace vorl {
 
@@ -67,7 +66,7 @@ constexpr std::uint32_t modelBits(ContentModel m) { return std::uint32_t(m); }
 constexpr bool hasAny(ContentModel m, ContentModel bits) { return (m & bits) != ContentModel::None; }
 
 // The content builders, by identity. The parser supplies the routines behind them
-// (see builderFunction).
+// (builderFunction, lib/parse/parser.h).
 enum class BuilderId : std::uint8_t {
     None,
     Html,
@@ -110,7 +109,6 @@ enum class VerifierId : std::uint8_t {
 };
 inline constexpr int kVerifierCount = 11;
 
-using Builder = void (*)(Document&, Node*, TokenMode);
 using Verifier = void (*)(Document&, Node*);
 
 // One entry of an element's attribute list; a list ends with attributeId 0.
@@ -160,8 +158,6 @@ bool assignTag(Document& doc, Node* node);
 bool assignTag(Document& doc, Node* node, std::size_t nameLength);
 // The builder of the node's element name, or BuilderId::None when it is unknown.
 BuilderId builderFor(Document& doc, const Node* node);
-// The routine behind a builder identity; null until the parser provides it.
-Builder builderFunction(BuilderId id);
 
 void registerUserTag(TagState& state, const char* name, VersionMask versions, ContentModel model,
                      BuilderId builder, VerifierId verifier);

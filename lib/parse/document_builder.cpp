@@ -2,7 +2,9 @@
 // body, frameset, noframes), with the helpers every builder shares: the flag upkeep
 // around a builder, the placing of comments and other markup that may stand anywhere,
 // the moves into head, body and before html, element replacement and edge-space trimming.
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "lib/dict/entities.h"
 #include "lib/dict/style_properties.h"
@@ -111,7 +113,39 @@ void appendSpaceToText(Scanner& scanner, Node* text) {
 
 bool wantsPreformatted(const TagDef* tag) { return tag != nullptr && tag->builder == BuilderId::Pre; }
 
+// The routines behind the builder identities of the tag dictionary, indexed by BuilderId.
+// clang-format off
+constexpr Builder kBuilderFunctions[kBuilderCount] = {
+    nullptr,         // None
+    buildHtml,       // Html
+    buildHead,       // Head
+    buildTitle,      // Title
+    buildBody,       // Body
+    buildFrameSet,   // FrameSet
+    buildNoFrames,   // NoFrames
+    buildInline,     // Inline
+    buildBlock,      // Block
+    buildEmpty,      // Empty
+    buildPre,        // Pre
+    buildRawText,    // RawText
+    buildList,       // List
+    buildDefList,    // DefList
+    buildTable,      // Table
+    buildRowGroup,   // RowGroup
+    buildRow,        // Row
+    buildColGroup,   // ColGroup
+    buildSelect,     // Select
+    buildOptGroup,   // OptGroup
+    buildFieldText,  // FieldText
+};
+// clang-format on
+
 }  // namespace
+
+Builder builderFunction(BuilderId id) {
+    auto index = std::size_t(id);
+    return index < std::size(kBuilderFunctions) ? kBuilderFunctions[index] : nullptr;
+}
 
 // --- Shared helpers ------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 // repair is reported at the token's line and column.
 #pragma once
 
+#include "lib/dict/tags.h"
 #include "lib/parse/ancestors.h"
 #include "lib/scan/scanner.h"
 
@@ -51,6 +52,10 @@ void buildFieldText(Document& doc, Node* element, TokenMode mode);
 // `lastWasSpace`, a non-inline one clears `owedSpace`; a self-closing element is never
 // built.
 void buildElement(Document& doc, Node* element, TokenMode mode);
+
+// The routine behind a builder identity of the tag dictionary; null for BuilderId::None.
+using Builder = void (*)(Document&, Node*, TokenMode);
+Builder builderFunction(BuilderId id);
 // Places comments, processing instructions, marked sections, server-page blocks, the
 // XML declaration (as the root's first child) and user-declared empty tags; true when
 // it took the token.
