@@ -26,6 +26,7 @@
 #include "lib/print/xml_printer.h"
 #include "lib/report/report.h"
 #include "lib/report/summary.h"
+#include "lib/scan/doctype.h"
 #include "lib/scan/scanner.h"
 
 namespace vorl {

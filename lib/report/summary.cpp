@@ -1,11 +1,9 @@
 #include "lib/report/summary.h"
 
-#include "lib/dict/entities.h"
 #include "lib/document/document.h"
 #include "lib/document/options.h"
 #include "lib/io/charsets.h"
 #include "lib/report/report.h"
-#include "lib/scan/doctype.h"
 
 namespace vorl {
 
@@ -169,16 +167,6 @@ void printLayoutAdvice(Document& doc) {
 }
 
 }  // namespace
-
-void reportDoctypeInfo(Document& doc) {
-    if (doc.inputPublicId != nullptr)
-        report(doc, ReportLevel::Info, "Doctype given is \"%s\"", doc.inputPublicId);
-    if (!getOptionBool(doc, OptionId::InputXml)) {
-        const char* name = displayNameFor(contentVersion(doc));
-        report(doc, ReportLevel::Info, "Document content looks like %s",
-               name != nullptr ? name : "HTML Proprietary");
-    }
-}
 
 void printErrorSummary(Document& doc) {
     if (doc.warningCount == 0 && doc.errorCount == 0) {

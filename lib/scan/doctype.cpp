@@ -205,6 +205,16 @@ VersionMask contentVersion(Document& doc) {
 
 // --- Fix-ups ----------------------------------------------------------------
 
+void reportDoctypeInfo(Document& doc) {
+    if (doc.inputPublicId != nullptr)
+        report(doc, ReportLevel::Info, "Doctype given is \"%s\"", doc.inputPublicId);
+    if (!getOptionBool(doc, OptionId::InputXml)) {
+        const char* name = displayNameFor(contentVersion(doc));
+        report(doc, ReportLevel::Info, "Document content looks like %s",
+               name != nullptr ? name : "HTML Proprietary");
+    }
+}
+
 Node* newDoctypeBeforeHtml(Document& doc) {
     Node* html = findHtml(doc);
     if (html == nullptr) return nullptr;

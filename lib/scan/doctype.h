@@ -25,6 +25,10 @@ VersionMask declaredVersionOf(Document& doc, Node* doctype);
 // The version the content looks like.
 VersionMask contentVersion(Document& doc);
 
+// The Info reports after a parse: the public identifier the input declared, if any, and
+// (unless the input is XML) the version the content looks like.
+void reportDoctypeInfo(Document& doc);
+
 // A new, empty Doctype node in front of the first top-level html element, or null when
 // there is no such element.
 Node* newDoctypeBeforeHtml(Document& doc);

@@ -36,8 +36,6 @@ const std::set<std::string> kKnownBackEdges = {
     "lib/io/input_stream.cpp -> lib/report/report.h",
     "lib/io/input_stream.cpp -> lib/scan/scanner.h",
     "lib/report/report.cpp -> lib/scan/scanner.h",
-    "lib/report/summary.cpp -> lib/dict/entities.h",
-    "lib/report/summary.cpp -> lib/scan/doctype.h",
     "lib/scan/scanner.cpp -> lib/parse/inline_stack.h",
     "lib/scan/tokenizer.cpp -> lib/parse/inline_stack.h",
 };

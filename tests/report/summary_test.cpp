@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/document/memory.h"
+#include "lib/scan/doctype.h"
 #include "tests/report/report_fixture.h"
 
 namespace vorl {
