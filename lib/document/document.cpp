@@ -141,6 +141,7 @@ Document* createDocument() {
     initLineBuffer(*doc);
     restoreAllOptionDefaults(*doc);
     doc->diagnosticOutput = standardErrorStream();
+    doc->reportInputProblem = reportInputProblem;
     return doc;
 }
 
@@ -272,8 +273,8 @@ int parseInputStream(Document& doc, InputStream& input) {
     release(doc.inputPublicId);
     doc.inputPublicId = nullptr;
 
-    Scanner* scanner = newScanner(doc);
-    resetRoot(doc, scanner->line, scanner->column);
+    newScanner(doc);
+    resetRoot(doc, doc.scanPosition.line, doc.scanPosition.column);
 
     doc.inputStartedWithBom = false;
     int announced = readBom(input);

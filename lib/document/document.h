@@ -22,6 +22,7 @@ class OutputBlock;
 
 struct Scanner;
 struct InputStream;
+enum class InputProblem : std::uint8_t;
 struct OutputStream;
 struct TargetFile;
 
@@ -31,6 +32,12 @@ inline constexpr int kStatusWarnings = 1;
 inline constexpr int kStatusErrors = 2;
 inline constexpr int kStatusCantOpen = -2;
 inline constexpr int kStatusInvalidArgument = -22;
+
+// A place in the input: 1-based line and column.
+struct SourcePosition {
+    std::int32_t line = 1;
+    std::int32_t column = 1;
+};
 
 struct FileTimes {
     std::timespec access{};
@@ -86,6 +93,10 @@ struct Document {
     // The version evidence of the current parse, which its scanner holds, for the
     // dictionary that sits below the scanner; null while there is no scanner.
     VersionEvidence* versionEvidence = nullptr;
+    // Where the token being read began, while a parse has its scanner: the reports of the
+    // parse that concern no node stand here. The tokenizer moves it to each token's start,
+    // the input stream to each character it repairs on the way.
+    SourcePosition scanPosition;
     OptionValue optionValues[kOptionCount];
     OptionValue optionSnapshot[kOptionCount];
     // Set while a parse's snapshot waits to be restored (by the save stage, or by the driver
@@ -99,6 +110,11 @@ struct Document {
     AccessState accessState;
     LineBuffer printState;
     InputStream* parseInput = nullptr;
+    // Reports what an input stream of this document repaired or noticed while decoding
+    // (lib/io/input_stream.h); createDocument installs the report module's, and without
+    // one nothing is reported.
+    void (*reportInputProblem)(Document& doc, InputProblem problem, std::uint32_t value,
+                               bool discarded) = nullptr;
     OutputStream* printOutput = nullptr;
     // While a whole document is printed, the lines gather in one block on printOutput and
     // reach its sink a kilobyte at a time; null otherwise (each line then goes on its own).

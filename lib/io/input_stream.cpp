@@ -7,8 +7,6 @@
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
 #include "lib/io/charset_tables.h"
-#include "lib/report/report.h"
-#include "lib/scan/scanner.h"
 
 namespace vorl {
 
@@ -31,17 +29,17 @@ InputStream* newStream(Document* doc, ByteSource source, int sourceKind, CharEnc
     return stream;
 }
 
-// Reports carry the scanner's position, so it is moved to the character's first.
-void moveScannerHere(const InputStream& stream) {
+// The reports of a parse stand at the scan position, so it is moved to the character's
+// first.
+void moveScanPositionHere(const InputStream& stream) {
     Document* doc = stream.document;
-    if (doc != nullptr && doc->scanner != nullptr) {
-        doc->scanner->line = stream.line;
-        doc->scanner->column = stream.column;
-    }
+    if (doc != nullptr && doc->scanner != nullptr) doc->scanPosition = {stream.line, stream.column};
 }
 
-void reportProblem(const InputStream& stream, MessageCode code, Char charCode, bool discarded) {
-    if (stream.document != nullptr) reportCharacterProblem(*stream.document, code, charCode, discarded);
+void reportProblem(const InputStream& stream, InputProblem problem, Char value, bool discarded) {
+    Document* doc = stream.document;
+    if (doc != nullptr && doc->reportInputProblem != nullptr)
+        doc->reportInputProblem(*doc, problem, value, discarded);
 }
 
 int nextByte(InputStream& stream) { return stream.source.nextByte(stream.source.sourceState); }
@@ -65,7 +63,7 @@ constexpr FastMap fastMapFor(CharEncoding encoding) {
             case CharEncoding::Latin0: c = b >= 160 ? charset_tables::latin0Of(b) : 0; break;
             case CharEncoding::Win1252:
                 // Bytes 128-159 take the full steps even where Windows-1252 has their
-                // character: replacing them moves the scanner's position first.
+                // character: replacing them moves the scan position first.
                 c = b >= 160 ? b : 0;
                 break;
             case CharEncoding::Mac: c = charset_tables::macRomanOf(b); break;
@@ -79,7 +77,7 @@ constexpr FastMap fastMapFor(CharEncoding encoding) {
 }
 
 // In the 8-bit encodings a character that lands in 128-159 after its table moves the
-// scanner's position on its way, so their maps may deliver none. (Raw, UTF-8, Big5 and
+// scan position on its way, so their maps may deliver none. (Raw, UTF-8, Big5 and
 // Shift_JIS characters are delivered before that step.)
 constexpr bool deliversNoWindowsRange(CharEncoding encoding) {
     const FastMap map = fastMapFor(encoding);
@@ -249,13 +247,13 @@ int readBom(InputStream& stream) {
     if (b1 == 0xFE && b2 == 0xFF) {
         if (configured != CharEncoding::Utf16 && configured != CharEncoding::Utf16be &&
             stream.document != nullptr)
-            reportEncodingMismatch(*stream.document, MessageCode::EncodingMismatch, CharEncoding::Utf16be);
+            reportProblem(stream, InputProblem::EncodingMismatch, Char(CharEncoding::Utf16be), false);
         return static_cast<int>(CharEncoding::Utf16be);
     }
     if (b1 == 0xFF && b2 == 0xFE) {
         if (configured != CharEncoding::Utf16 && configured != CharEncoding::Utf16le &&
             stream.document != nullptr)
-            reportEncodingMismatch(*stream.document, MessageCode::EncodingMismatch, CharEncoding::Utf16le);
+            reportProblem(stream, InputProblem::EncodingMismatch, Char(CharEncoding::Utf16le), false);
         return static_cast<int>(CharEncoding::Utf16le);
     }
     int b3 = nextByte(stream);
@@ -266,7 +264,7 @@ int readBom(InputStream& stream) {
     }
     if (b1 == 0xEF && b2 == 0xBB && b3 == 0xBF) {
         if (configured != CharEncoding::Utf8 && stream.document != nullptr)
-            reportEncodingMismatch(*stream.document, MessageCode::EncodingMismatch, CharEncoding::Utf8);
+            reportProblem(stream, InputProblem::EncodingMismatch, Char(CharEncoding::Utf8), false);
         return static_cast<int>(CharEncoding::Utf8);
     }
     // Given back last byte first, so the first byte is read again first.
@@ -289,8 +287,8 @@ Char readRawChar(InputStream& stream) {
             bool error = false;
             Char value = decodeUtf8(static_cast<Char>(c), nullptr, &stream.source, count, error);
             if (error) {
-                moveScannerHere(stream);
-                reportProblem(stream, MessageCode::InvalidUtf8, value, false);
+                moveScanPositionHere(stream);
+                reportProblem(stream, InputProblem::InvalidUtf8, value, false);
                 return 0xFFFD;
             }
             return value;
@@ -396,7 +394,7 @@ Char readCharFully(InputStream& stream) {
                     if (low == EndOfInput) return EndOfInput;
                     Char combined = isLowSurrogate(low) ? combineSurrogates(low, c) : 0;
                     if (combined == 0 || !isValidSupplementary(combined)) {
-                        reportProblem(stream, MessageCode::InvalidUtf16, 0, true);
+                        reportProblem(stream, InputProblem::InvalidUtf16, 0, true);
                         continue;
                     }
                     c = combined;
@@ -409,16 +407,16 @@ Char readCharFully(InputStream& stream) {
         }
 
         if (c >= 128 && c <= 159) {
-            moveScannerHere(stream);
+            moveScanPositionHere(stream);
             bool windowsInput = encoding == CharEncoding::Win1252 || encoding == CharEncoding::Mac;
             Char replacement = win1252ToUnicode(c);
             if (replacement == 0) {
-                reportProblem(stream,
-                              windowsInput ? MessageCode::VendorSpecificChars : MessageCode::InvalidSgmlChars,
-                              c, true);
+                reportProblem(
+                    stream, windowsInput ? InputProblem::VendorSpecificChars : InputProblem::InvalidSgmlChars,
+                    c, true);
                 continue;
             }
-            if (!windowsInput) reportProblem(stream, MessageCode::InvalidSgmlChars, c, false);
+            if (!windowsInput) reportProblem(stream, InputProblem::InvalidSgmlChars, c, false);
             c = replacement;
         }
         if (c == 0) continue;

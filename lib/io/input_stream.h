@@ -14,6 +14,17 @@ namespace vorl {
 
 struct Document;
 
+// What a stream repairs or notices while it decodes, reported through its document's
+// `reportInputProblem`: `value` is the character (or, for a mismatch, the encoding a byte
+// order mark announced), `discarded` tells a dropped character from a replaced one.
+enum class InputProblem : std::uint8_t {
+    InvalidUtf8,
+    InvalidUtf16,
+    VendorSpecificChars,
+    InvalidSgmlChars,
+    EncodingMismatch,
+};
+
 // Lines and columns stop counting here instead of overflowing: a position past it is
 // reported as this one.
 inline constexpr std::int32_t kLastPosition = INT32_MAX;

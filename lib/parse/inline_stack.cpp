@@ -343,8 +343,7 @@ Node* nextReopenedToken(Document& doc) {
     // Without a waiting token the copies report where the input now stands, not where
     // the last token began.
     if (scanner->pendingInline == nullptr && doc.parseInput != nullptr) {
-        scanner->line = doc.parseInput->line;
-        scanner->column = doc.parseInput->column;
+        doc.scanPosition = {doc.parseInput->line, doc.parseInput->column};
     }
     const std::uint32_t position = static_cast<std::uint32_t>(scanner->insertCursor);
     const InlineStackEntry& entry = scanner->inlineStack[position];

@@ -13,7 +13,6 @@
 #include "lib/io/input_stream.h"
 #include "lib/io/output_stream.h"
 #include "lib/scan/node.h"
-#include "lib/scan/scanner.h"
 
 namespace vorl {
 
@@ -230,9 +229,10 @@ void reportFormattedV(Document& doc, ReportLevel level, int line, int column, co
     writeReportLine(doc, level, line, column, message);
 }
 
+// The scan position while a parse has its scanner; no position otherwise.
 void scannerPosition(const Document& doc, int& line, int& column) {
-    line = doc.scanner != nullptr ? doc.scanner->line : 0;
-    column = doc.scanner != nullptr ? doc.scanner->column : 0;
+    line = doc.scanner != nullptr ? doc.scanPosition.line : 0;
+    column = doc.scanner != nullptr ? doc.scanPosition.column : 0;
 }
 
 void nodePosition(const Document& doc, const Node* node, int& line, int& column) {
@@ -295,14 +295,9 @@ struct ReportSubject {
     bool discarded = false;
     CharEncoding announced{};
     bool shortDescriptions = false;  // attribute reports cut descriptions to 63 bytes
+    // Where the report stands instead of where its place column says, when set.
+    const SourcePosition* position = nullptr;
 };
-
-void moveScannerToInput(Document& doc) {
-    if (doc.scanner != nullptr && doc.parseInput != nullptr) {
-        doc.scanner->line = doc.parseInput->line;
-        doc.scanner->column = doc.parseInput->column;
-    }
-}
 
 // A typed report: counted at `level`, and when shown, the row's format filled as its
 // argument columns say and placed as its place column says. A code without a row
@@ -310,8 +305,6 @@ void moveScannerToInput(Document& doc) {
 void reportMessage(Document& doc, ReportLevel level, MessageCode code, const ReportSubject& subject) {
     const MessageRow* row = findMessage(code);
     if (row == nullptr) return;
-    // The scanner is moved whether or not the report is shown.
-    if (row->place == Place::Input) moveScannerToInput(doc);
     if (!countReport(doc, level)) return;
 
     // Descriptions, numbers and names are made only for a report that is shown.
@@ -358,6 +351,14 @@ void reportMessage(Document& doc, ReportLevel level, MessageCode code, const Rep
     }
     int line, column;
     nodePosition(doc, at, line, column);
+    if (row->place == Place::Input && doc.scanner != nullptr && doc.parseInput != nullptr) {
+        line = doc.parseInput->line;
+        column = doc.parseInput->column;
+    }
+    if (subject.position != nullptr) {
+        line = subject.position->line;
+        column = subject.position->column;
+    }
     char message[kMessageSize];
     fillFormat(message, sizeof message, row->format, args, kMaxArgs);
     writeReportLine(doc, level, line, column, message);
@@ -482,7 +483,17 @@ void reportReferenceProblem(Document& doc, MessageCode code, const char* entityT
     reportMessage(doc, ReportLevel::Warning, code, subject);
 }
 
-void reportCharacterProblem(Document& doc, MessageCode code, std::uint32_t charCode, bool discarded) {
+void reportReferenceProblem(Document& doc, SourcePosition at, MessageCode code, const char* entityText) {
+    ReportSubject subject;
+    subject.entityText = entityText;
+    subject.position = &at;
+    reportMessage(doc, ReportLevel::Warning, code, subject);
+}
+
+namespace {
+// A character report at `at`, or at the scan position when it is null.
+void reportCharacterAt(Document& doc, MessageCode code, std::uint32_t charCode, bool discarded,
+                       const SourcePosition* at) {
     switch (code) {
         case VendorSpecificChars: doc.charAdvice |= CharAdviceVendorSpecific; break;
         case InvalidSgmlChars: doc.charAdvice |= CharAdviceInvalidSgml; break;
@@ -494,7 +505,18 @@ void reportCharacterProblem(Document& doc, MessageCode code, std::uint32_t charC
     ReportSubject subject;
     subject.charCode = charCode;
     subject.discarded = discarded;
+    subject.position = at;
     reportMessage(doc, ReportLevel::Warning, code, subject);
+}
+}  // namespace
+
+void reportCharacterProblem(Document& doc, MessageCode code, std::uint32_t charCode, bool discarded) {
+    reportCharacterAt(doc, code, charCode, discarded, nullptr);
+}
+
+void reportCharacterProblem(Document& doc, SourcePosition at, MessageCode code, std::uint32_t charCode,
+                            bool discarded) {
+    reportCharacterAt(doc, code, charCode, discarded, &at);
 }
 
 void reportEncodingMismatch(Document& doc, MessageCode code, CharEncoding announced) {
@@ -503,6 +525,22 @@ void reportEncodingMismatch(Document& doc, MessageCode code, CharEncoding announ
     ReportSubject subject;
     subject.announced = announced;
     reportMessage(doc, ReportLevel::Warning, code, subject);
+}
+
+void reportInputProblem(Document& doc, InputProblem problem, std::uint32_t value, bool discarded) {
+    switch (problem) {
+        case InputProblem::InvalidUtf8: reportCharacterProblem(doc, InvalidUtf8, value, discarded); break;
+        case InputProblem::InvalidUtf16: reportCharacterProblem(doc, InvalidUtf16, value, discarded); break;
+        case InputProblem::VendorSpecificChars:
+            reportCharacterProblem(doc, VendorSpecificChars, value, discarded);
+            break;
+        case InputProblem::InvalidSgmlChars:
+            reportCharacterProblem(doc, InvalidSgmlChars, value, discarded);
+            break;
+        case InputProblem::EncodingMismatch:
+            reportEncodingMismatch(doc, EncodingMismatch, static_cast<CharEncoding>(value));
+            break;
+    }
 }
 
 void reportAttributeProblem(Document& doc, const Node* node, const AttrValue* attribute, MessageCode code) {
@@ -537,6 +575,13 @@ void reportTagWarning(Document& doc, const Node* element, const Node* node, Mess
     // Once misplaced form tags have been met, every discarded tag counts as an error.
     const bool asError = code == DiscardingUnexpected && doc.formAdvice;
     reportTagProblem(doc, asError ? ReportLevel::Error : ReportLevel::Warning, element, node, code);
+}
+
+void reportTagWarning(Document& doc, SourcePosition at, MessageCode code) {
+    const bool asError = code == DiscardingUnexpected && doc.formAdvice;
+    ReportSubject subject;
+    subject.position = &at;
+    reportMessage(doc, asError ? ReportLevel::Error : ReportLevel::Warning, code, subject);
 }
 
 void reportTagError(Document& doc, const Node* element, const Node* node, MessageCode code) {

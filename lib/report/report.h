@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include "lib/document/document.h"
+
 namespace vorl {
 
-struct Document;
 struct Node;
 struct AttrValue;
 enum class CharEncoding : int;
@@ -57,15 +58,25 @@ void reportBadOptionValue(Document& doc, const char* name);
 // --- Typed operations ------------------------------------------------------
 // Each looks up the code's format and supplies the arguments, level and position that the
 // code calls for. In the parser operations `element` is the element being built and `node`
-// the token or element the message is about.
+// the token or element the message is about. A report about no node stands at the scan
+// position during a parse (Document::scanPosition) and has none outside one; the
+// operations that take a SourcePosition stand there instead.
 void reportReferenceProblem(Document& doc, MessageCode code, const char* entityText);
+void reportReferenceProblem(Document& doc, SourcePosition at, MessageCode code, const char* entityText);
 void reportCharacterProblem(Document& doc, MessageCode code, std::uint32_t charCode, bool discarded);
+void reportCharacterProblem(Document& doc, SourcePosition at, MessageCode code, std::uint32_t charCode,
+                            bool discarded);
 void reportEncodingMismatch(Document& doc, MessageCode code, CharEncoding announced);
+// What an input stream repaired or noticed: the character problem or encoding mismatch it
+// stands for (the hook createDocument installs as Document::reportInputProblem).
+void reportInputProblem(Document& doc, InputProblem problem, std::uint32_t value, bool discarded);
 void reportAttributeProblem(Document& doc, const Node* node, const AttrValue* attribute, MessageCode code);
 void reportRequiredAttribute(Document& doc, const Node* node, const char* attributeName);
 void reportInlineWarning(Document& doc, const Node* element, const Node* node, MessageCode code);
 void reportReplaceWarning(Document& doc, const Node* element, const Node* node, MessageCode code);
 void reportTagWarning(Document& doc, const Node* element, const Node* node, MessageCode code);
+// A tag warning about no element or token, at a place of the input.
+void reportTagWarning(Document& doc, SourcePosition at, MessageCode code);
 void reportTagError(Document& doc, const Node* element, const Node* node, MessageCode code);
 void reportAccessProblem(Document& doc, const Node* node, MessageCode code);
 

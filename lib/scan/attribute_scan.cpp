@@ -137,6 +137,10 @@ char* takeText(Scanner& scanner, std::uint32_t start) {
 }
 
 void attributeWarning(Document& doc, MessageCode code, const AttrValue* attribute = nullptr) {
+    // A tag cut off by the end of the input: the token now stands where the input ended
+    // (where the warning stands too).
+    if (code == MessageCode::UnexpectedEndOfFileAttr && doc.parseInput != nullptr)
+        doc.scanPosition = {doc.parseInput->line, doc.parseInput->column};
     reportAttributeProblem(doc, doc.scanner->token, attribute, code);
 }
 
@@ -174,42 +178,22 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// Reports a reference problem at the "&" that began the reference without moving the
-// position of the token being read.
+// Reports a reference problem at the "&" that began the reference; the position of the
+// token being read stays where it is.
 class AtAmpersand {
   public:
-    AtAmpersand(Document& doc, std::int32_t line, std::int32_t column)
-        : scanner_(*doc.scanner), line_(line), column_(column) {}
+    AtAmpersand(std::int32_t line, std::int32_t column) : at_{line, column} {}
 
     void reference(Document& doc, MessageCode code, const char* text) {
-        Moved moved(*this);
-        reportReferenceProblem(doc, code, text);
+        reportReferenceProblem(doc, at_, code, text);
     }
 
     void character(Document& doc, std::uint32_t code, bool discarded) {
-        Moved moved(*this);
-        reportCharacterProblem(doc, MessageCode::InvalidNcr, code, discarded);
+        reportCharacterProblem(doc, at_, MessageCode::InvalidNcr, code, discarded);
     }
 
   private:
-    struct Moved {
-        explicit Moved(AtAmpersand& at)
-            : scanner(at.scanner_), savedLine(at.scanner_.line), savedColumn(at.scanner_.column) {
-            scanner.line = at.line_;
-            scanner.column = at.column_;
-        }
-        ~Moved() {
-            scanner.line = savedLine;
-            scanner.column = savedColumn;
-        }
-        Scanner& scanner;
-        std::int32_t savedLine;
-        std::int32_t savedColumn;
-    };
-
-    Scanner& scanner_;
-    std::int32_t line_;
-    std::int32_t column_;
+    SourcePosition at_;
 };
 
 // True when the numeric reference text ("&#..." or "&#x...") holds at least one digit of
@@ -652,7 +636,7 @@ Char resolveReference(Document& doc, TokenMode mode) {
     InputStream& in = *doc.parseInput;
     Scanner& scanner = *doc.scanner;
     // The "&" has just been read, so it stands one column before the input's position.
-    AtAmpersand at(doc, in.line, in.column - 1);
+    AtAmpersand at(in.line, in.column - 1);
     const std::uint32_t start = scanner.textLength - 1;
 
     bool semicolon = false;

@@ -39,8 +39,11 @@ Node* allocateNode(const Scanner* scanner, NodeKind kind) {
     Node* node = new (pools().nodes.take()) Node{};
     node->kind = kind;
     if (scanner != nullptr) {
-        node->line = scanner->line;
-        node->column = scanner->column;
+        // A scanner outside any document stands where a new one does.
+        const SourcePosition at =
+            scanner->document != nullptr ? scanner->document->scanPosition : SourcePosition{};
+        node->line = at.line;
+        node->column = at.column;
     } else {
         node->line = 0;
         node->column = 0;

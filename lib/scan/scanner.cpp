@@ -58,8 +58,7 @@ void reserveText(Scanner& scanner, std::uint32_t extra) {
 Scanner* newScanner(Document& doc) {
     if (doc.scanner != nullptr) releaseScanner(doc);
     Scanner* scanner = new Scanner{};
-    scanner->line = 1;
-    scanner->column = 1;
+    doc.scanPosition = SourcePosition{};
     scanner->versions = VersionsAllHtml;
     scanner->state = ScanState::Content;
     scanner->document = &doc;

@@ -42,10 +42,9 @@ inline constexpr std::uint32_t kInitialTextCapacity = 8192;
 inline constexpr std::int32_t kNoInsertCursor = -1;
 
 // The version evidence (xhtmlSeen, versions, declaredVersion) is the base, so that the
-// dictionary can reach it without the scanner.
+// dictionary can reach it without the scanner. The position of the token being read is the
+// document's `scanPosition`.
 struct Scanner : VersionEvidence {
-    std::int32_t line = 1;
-    std::int32_t column = 1;
     bool lastWasSpace = false;
     bool tokenGivenBack = false;
     bool owedSpace = false;

@@ -352,8 +352,7 @@ bool TokenReader::content(Node*& out) {
                 if (mode_ == TokenMode::TrimLeading && s_.textLength == s_.textStart) {
                     // Leading white space is dropped: the token now begins after it.
                     s_.lastWasSpace = false;
-                    s_.line = in_.line;
-                    s_.column = in_.column;
+                    doc_.scanPosition = {in_.line, in_.column};
                 } else if (s_.lastWasSpace) {
                     if (mode_ == TokenMode::Preformatted || mode_ == TokenMode::Literal) appendChar(s_, c);
                 } else {
@@ -645,8 +644,7 @@ bool TokenReader::comment(Node*& out) {
             // ends) and the comment token stand at the first such pair.
             if (!interiorPairSeen) {
                 interiorPairSeen = true;
-                s_.line = hyphenLine;
-                s_.column = hyphenColumn;
+                doc_.scanPosition = {hyphenLine, hyphenColumn};
             }
             if (fixBadComments) s_.text[s_.textLength - 2] = '=';
             if (n == '-') {
@@ -828,8 +826,7 @@ bool TokenReader::doctype(Node*& out) {
     // A malformed declaration is dropped; the text after it starts a token of its own.
     cutTextTo(s_, start);
     s_.textStart = s_.textEnd = start;
-    s_.line = in_.line;
-    s_.column = in_.column;
+    doc_.scanPosition = {in_.line, in_.column};
     s_.lastWasSpace = false;
     return false;
 }
@@ -885,8 +882,7 @@ Node* getToken(Document& doc, TokenMode mode) {
         token = readRawText(doc, s.rawTextElement);
     } else {
         InputStream& in = *doc.parseInput;
-        s.line = in.line;
-        s.column = in.column;
+        doc.scanPosition = {in.line, in.column};
         s.lastWasSpace = false;
         s.textStart = s.textEnd = s.textLength;
         // Without an element to end it, raw text is read like literal text.
@@ -925,8 +921,7 @@ Node* readRawText(Document& doc, Node* element) {
     const bool hasSource = hasAttributeNamedIgnoreCase(element, "src");
     const bool isScript = compareStringsIgnoreCase(name, "script") == 0;
 
-    s.line = in.line;
-    s.column = in.column;
+    doc.scanPosition = {in.line, in.column};
     s.lastWasSpace = false;
     s.textStart = s.textEnd = s.textLength;
     bool onlyWhite = true;  // the characters of a tag read after a "<" never clear it
@@ -1012,13 +1007,10 @@ Node* readRawText(Document& doc, Node* element) {
 
         if (matches && nesting > 0) --nesting;
         if (!escaped) {
-            const std::int32_t savedLine = s.line;
-            const std::int32_t savedColumn = s.column;
-            s.line = lessLine;
-            s.column = advancePosition(lessColumn, static_cast<std::int64_t>(nameRead));
-            reportTagWarning(doc, nullptr, nullptr, MessageCode::BadCdataContent);
-            s.line = savedLine;
-            s.column = savedColumn;
+            // The warning stands at the end tag's name, the token where its text began.
+            const SourcePosition atName{lessLine,
+                                        advancePosition(lessColumn, static_cast<std::int64_t>(nameRead))};
+            reportTagWarning(doc, atName, MessageCode::BadCdataContent);
             if (namesJavascript(element)) {
                 // Written as "<\/", the end tag no longer ends the script when read again.
                 appendChar(s, ' ');

@@ -33,9 +33,6 @@ const std::set<std::string> kKnownBackEdges = {
     "lib/dict/checks.cpp -> lib/scan/char_class.h",
     "lib/dict/checks.cpp -> lib/scan/scanner.h",
     "lib/dict/entities.cpp -> lib/scan/scanner.h",
-    "lib/io/input_stream.cpp -> lib/report/report.h",
-    "lib/io/input_stream.cpp -> lib/scan/scanner.h",
-    "lib/report/report.cpp -> lib/scan/scanner.h",
     "lib/scan/scanner.cpp -> lib/parse/inline_stack.h",
     "lib/scan/tokenizer.cpp -> lib/parse/inline_stack.h",
 };

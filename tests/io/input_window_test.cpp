@@ -74,14 +74,14 @@ class EveryVia : public testing::TestWithParam<Via> {};
 // starts must not depend on whether the byte came through the window.
 TEST_P(EveryVia, AWindowsCharacterMovesTheScannerToItself) {
     Document* doc = createDocument();
-    Scanner* scanner = newScanner(*doc);
+    newScanner(*doc);
     {
         Input input("ab\n  \x93q", CharEncoding::Win1252, GetParam(), doc);
         std::vector<Char> chars;
         for (Char c; (c = readChar(*input)) != EndOfInput;) chars.push_back(c);
         EXPECT_EQ(chars, (std::vector<Char>{'a', 'b', '\n', ' ', ' ', 0x201C, 'q'}));
-        EXPECT_EQ(scanner->line, 2);
-        EXPECT_EQ(scanner->column, 3);
+        EXPECT_EQ(doc->scanPosition.line, 2);
+        EXPECT_EQ(doc->scanPosition.column, 3);
     }
     releaseDocument(doc);
 }

@@ -305,18 +305,27 @@ TEST_P(Typed, ArgumentsLevelAndPosition) {
 INSTANTIATE_TEST_SUITE_P(Report, Typed, testing::ValuesIn(kTypedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TypedReports, EndOfFileInAttributesMovesTheScanner) {
+// Reports are placed, never moved: an attribute cut off by the end of the input stands
+// where the input ended, and a report given a position stands there, while the scan
+// position stays where the token began.
+TEST_F(TypedReports, ReportsLeaveTheScanPositionAlone) {
     withScanner();
     withInput();
     reportAttributeProblem(*doc, p, nullptr, UnexpectedEndOfFileAttr);
-    EXPECT_EQ(scanner.line, 9);
-    EXPECT_EQ(scanner.column, 20);
-    // Other attribute codes leave the scanner where it was.
-    scanner.line = 3;
-    scanner.column = 7;
     reportAttributeProblem(*doc, p, nullptr, UnexpectedGt);
-    EXPECT_EQ(scanner.line, 3);
-    EXPECT_EQ(scanner.column, 7);
+    reportReferenceProblem(*doc, SourcePosition{5, 6}, MissingSemicolon, "&amp");
+    reportCharacterProblem(*doc, SourcePosition{5, 8}, InvalidNcr, 150, true);
+    reportTagWarning(*doc, SourcePosition{2, 11}, BadCdataContent);
+    reportReferenceProblem(*doc, MissingSemicolon, "&lt");
+    EXPECT_EQ(reports(),
+              "line 9 column 20 - Warning: <p> end of file while parsing attributes\n"
+              "line 12 column 4 - Warning: <p> missing '>' for end of tag\n"
+              "line 5 column 6 - Warning: entity \"&amp\" doesn't end in ';'\n"
+              "line 5 column 8 - Warning: discarding invalid numeric character reference 150\n"
+              "line 2 column 11 - Warning: '<' + '/' + letter not allowed here\n"
+              "line 3 column 7 - Warning: entity \"&lt\" doesn't end in ';'\n");
+    EXPECT_EQ(doc->scanPosition.line, 3);
+    EXPECT_EQ(doc->scanPosition.column, 7);
 }
 
 TEST_F(TypedReports, WithoutScannerTypedReportsHaveNoPosition) {

@@ -61,8 +61,7 @@ class ReportFixture : public testing_support::DiagnosticsTest {
   protected:
     void SetUp() override {
         DiagnosticsTest::SetUp();
-        scanner.line = 3;
-        scanner.column = 7;
+        doc->scanPosition = {3, 7};
         input.line = 9;
         input.column = 20;
         input.encoding = CharEncoding::Latin1;

@@ -209,6 +209,22 @@ TEST_P(AttributeList, ReadsRepairsAndReports) {
 
 INSTANTIATE_TEST_SUITE_P(AttributeScan, AttributeList, ::testing::ValuesIn(kAttributeCases), ByLabel());
 
+// A tag cut off by the end of the input: the token being read now stands where the input
+// ended (so do the warning and what the parser makes before the next token), while the
+// tag keeps its own position.
+TEST_F(AttributeTest, EndOfInputMovesTheScanPositionToTheEnd) {
+    feed("<p\n  title=");
+    readTagStart();
+    readList();
+    EXPECT_EQ(
+        reportLines(),
+        (std::vector<std::string>{"line 2 column 9 - Warning: <p> end of file while parsing attributes"}));
+    EXPECT_EQ(doc->scanPosition.line, 2);
+    EXPECT_EQ(doc->scanPosition.column, 9);
+    EXPECT_EQ(token->line, 1);
+    EXPECT_EQ(token->column, 1);
+}
+
 // A tag that a stray "<" cuts short must leave the next tag at the column of its "<",
 // although two characters were given back.
 struct CutShortCase {
@@ -386,8 +402,7 @@ TEST_P(Reference, ResolvesInTheBuffer) {
     setOptions(c.options);
     feed(c.input);
     readIntoBuffer(c.input.find('&') + 1);
-    scanner->line = 7;
-    scanner->column = 9;
+    doc->scanPosition = {7, 9};
 
     resolveReference(*doc, c.mode);
 
@@ -397,8 +412,8 @@ TEST_P(Reference, ResolvesInTheBuffer) {
     EXPECT_EQ(scanner->versions, c.versions);
     EXPECT_EQ(doc->charAdvice, c.charAdvice);
     // The token being read keeps its position.
-    EXPECT_EQ(scanner->line, 7);
-    EXPECT_EQ(scanner->column, 9);
+    EXPECT_EQ(doc->scanPosition.line, 7);
+    EXPECT_EQ(doc->scanPosition.column, 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(AttributeScan, Reference, ::testing::ValuesIn(kReferenceCases), ByLabel());

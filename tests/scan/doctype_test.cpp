@@ -101,8 +101,7 @@ TEST_P(DoctypeRead, BuildsTheNode) {
     ungetChar(k, *input);
     addCharToText(*scanner, 'p');  // text of an earlier token, which must survive
     scanner->textStart = scanner->textEnd = scanner->textLength;
-    scanner->line = 1;
-    scanner->column = 1;
+    doc->scanPosition = {1, 1};
 
     Node* node = readDoctypeDeclaration(*doc);
 

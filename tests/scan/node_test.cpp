@@ -155,8 +155,7 @@ TEST_P(Constructor, BuildsAZeroedNodeAtTheTokenStart) {
     const ConstructorCase& c = GetParam();
     addStringToText(*scanner, "before ");
     setToken("em");
-    scanner->line = 7;
-    scanner->column = 12;
+    doc->scanPosition = {7, 12};
     Node* node = keep(c.make(*doc, *scanner));
     EXPECT_EQ(node->kind, c.kind);
     EXPECT_EQ(textOf(node), c.text);
@@ -436,8 +435,7 @@ TEST_F(NodeTest, CloningCopiesTheElementButNotItsPlaceOrChildren) {
     AttrValue* server = newAttribute();
     server->aspNode = newTokenNode(*doc, NodeKind::AspBlock);
     appendAttribute(source, server);
-    scanner->line = 9;
-    scanner->column = 4;
+    doc->scanPosition = {9, 4};
 
     Node* clone = cloneNode(*doc, source);
     EXPECT_EQ(clone->kind, NodeKind::StartTag);

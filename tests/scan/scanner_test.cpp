@@ -30,8 +30,8 @@ using ScannerLifecycle = TreeTest;
 TEST_F(ScannerLifecycle, NewScannerStartsAtLineOneWithEveryVersionAndNoBuffer) {
     EXPECT_EQ(doc->scanner, scanner);
     EXPECT_EQ(scanner->document, doc);
-    EXPECT_EQ(scanner->line, 1);
-    EXPECT_EQ(scanner->column, 1);
+    EXPECT_EQ(doc->scanPosition.line, 1);
+    EXPECT_EQ(doc->scanPosition.column, 1);
     EXPECT_EQ(scanner->versions, VersionsAllHtml);
     EXPECT_EQ(scanner->declaredVersion, 0u);
     EXPECT_EQ(scanner->state, ScanState::Content);
