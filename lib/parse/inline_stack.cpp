@@ -44,8 +44,18 @@ bool isBuiltinRow(const TagDef* tag) {
     return id >= 1 && id <= kBuiltinTagCount && tagById(id) == tag;
 }
 
+// The tokenizer serves armed re-openings, and the scanner's release frees the stack,
+// through these: they are installed before the stack holds anything.
+void installStackHooks(Scanner& scanner) {
+    scanner.serveReopened = nextReopenedToken;
+    scanner.releaseInlines = releaseInlineStack;
+}
+
 InlineTagIndex& indexOf(Scanner& scanner) {
-    if (scanner.inlineTagIndex == nullptr) scanner.inlineTagIndex = new InlineTagIndex{};
+    if (scanner.inlineTagIndex == nullptr) {
+        installStackHooks(scanner);
+        scanner.inlineTagIndex = new InlineTagIndex{};
+    }
     return *scanner.inlineTagIndex;
 }
 
@@ -205,6 +215,7 @@ void rememberInline(Document& doc, const Node* element) {
         return;
     const bool repeatable = isFont(element->tag);
     if (!repeatable && isOnInlineStack(doc, element)) return;
+    installStackHooks(*scanner);
 
     SameGroup* group = nullptr;
     if (repeatable) {

@@ -7,7 +7,6 @@
 #include "lib/document/memory.h"
 #include "lib/io/charsets.h"
 #include "lib/io/input_stream.h"
-#include "lib/parse/inline_stack.h"
 #include "lib/report/report.h"
 #include "lib/scan/node.h"
 #include "lib/scan/style_rules.h"
@@ -70,7 +69,7 @@ Scanner* newScanner(Document& doc) {
 void releaseScanner(Document& doc) {
     Scanner* scanner = doc.scanner;
     if (scanner == nullptr) return;
-    releaseInlineStack(*scanner);
+    if (scanner->releaseInlines != nullptr) scanner->releaseInlines(*scanner);
     releaseStyleRules(*scanner);
     // A token handed back to the scanner was never linked by the parser, so nobody else
     // frees it; a token that did make it into the tree belongs to the tree.

@@ -64,10 +64,15 @@ struct Scanner : VersionEvidence {
     std::uint32_t textLength = 0;
     // Inline re-insertion: while `insertCursor` names an entry (an index into
     // `inlineStack`, or kNoInsertCursor) or `pendingInline` holds a token, getToken
-    // serves nextReopenedToken instead of reading the input.
+    // serves `serveReopened` instead of reading the input.
     Node* pendingInline = nullptr;
     std::int32_t insertCursor = kNoInsertCursor;
-    // The inline stack of open inline elements, bottom first (lib/parse/inline_stack.h).
+    // The parser's part of the re-opening, which it installs before the inline stack
+    // holds anything: what getToken serves while a re-opening is armed, and the release
+    // of the stack's entries and index with the scanner (lib/parse/inline_stack.h).
+    Node* (*serveReopened)(Document& doc) = nullptr;
+    void (*releaseInlines)(Scanner& scanner) = nullptr;
+    // The inline stack of open inline elements, bottom first.
     InlineStackEntry* inlineStack = nullptr;
     std::uint32_t inlineStackCapacity = 0;
     std::uint32_t inlineStackSize = 0;

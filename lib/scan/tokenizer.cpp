@@ -19,7 +19,6 @@
 #include "lib/document/options.h"
 #include "lib/io/char_class.h"
 #include "lib/io/input_stream.h"
-#include "lib/parse/inline_stack.h"
 #include "lib/report/report.h"
 #include "lib/scan/attribute_scan.h"
 #include "lib/scan/doctype.h"
@@ -865,7 +864,7 @@ Node* getToken(Document& doc, TokenMode mode) {
     }
     // Re-opened elements are served before anything is read. They are not remembered as
     // the last token: a text handed back before them must still be there afterwards.
-    if (reinsertionPending(s)) return nextReopenedToken(doc);
+    if (reinsertionPending(s) && s.serveReopened != nullptr) return s.serveReopened(doc);
 
     Node* token;
     if (mode == TokenMode::RawText && s.rawTextElement != nullptr) {

@@ -33,8 +33,6 @@ const std::set<std::string> kKnownBackEdges = {
     "lib/dict/checks.cpp -> lib/scan/char_class.h",
     "lib/dict/checks.cpp -> lib/scan/scanner.h",
     "lib/dict/entities.cpp -> lib/scan/scanner.h",
-    "lib/scan/scanner.cpp -> lib/parse/inline_stack.h",
-    "lib/scan/tokenizer.cpp -> lib/parse/inline_stack.h",
 };
 // clang-format on
 
