@@ -25,17 +25,6 @@ const std::vector<std::string> kLayers = {"io",    "report", "dict",   "scan",  
 const std::set<std::string> kSharedHeaders = {"lib/document/document.h", "lib/document/options.h",
                                               "lib/document/memory.h", "lib/scan/node.h"};
 
-// Includes of a higher folder that are still to be taken apart, as "file -> header".
-// Each must still exist, so that one taken apart leaves the list with it.
-// clang-format off
-const std::set<std::string> kKnownBackEdges = {
-    "lib/dict/attributes.cpp -> lib/scan/scanner.h",
-    "lib/dict/checks.cpp -> lib/scan/char_class.h",
-    "lib/dict/checks.cpp -> lib/scan/scanner.h",
-    "lib/dict/entities.cpp -> lib/scan/scanner.h",
-};
-// clang-format on
-
 fs::path sourceDir() {
     const char* dir = std::getenv("VORL_SOURCE_DIR");
     return dir != nullptr ? fs::path(dir) : fs::path();
@@ -77,20 +66,15 @@ std::vector<std::pair<std::string, std::string>> libIncludes(const fs::path& roo
 TEST(Layers, NoFolderOfLibIncludesAHeaderOfAFolderAboveIt) {
     const fs::path root = sourceDir();
     if (!fs::exists(root / "lib")) GTEST_SKIP() << "the sources are not here";
-    std::set<std::string> found;
     for (const auto& [file, header] : libIncludes(root)) {
         const std::string from = folderOf(file);
         const std::string to = folderOf(header);
         SCOPED_TRACE(file + " -> " + header);
         ASSERT_GE(rankOf(from), 0) << "a folder of lib/ that has no place among the layers";
         ASSERT_GE(rankOf(to), 0) << "a folder of lib/ that has no place among the layers";
-        if (kSharedHeaders.count(header) != 0 || rankOf(to) <= rankOf(from)) continue;
-        const std::string edge = file + " -> " + header;
-        found.insert(edge);
-        EXPECT_TRUE(kKnownBackEdges.count(edge) != 0) << "includes a header of a higher layer";
+        if (kSharedHeaders.count(header) != 0) continue;
+        EXPECT_LE(rankOf(to), rankOf(from)) << "includes a header of a higher layer";
     }
-    for (const std::string& edge : kKnownBackEdges)
-        EXPECT_TRUE(found.count(edge) != 0) << edge << " is gone: take it off the list";
 }
 
 TEST(Layers, TheReadmeStatesTheSameOrder) {
