@@ -10,6 +10,7 @@
 #include "lib/clean/presentation.h"
 #include "lib/clean/repairs.h"
 #include "lib/clean/save_passes.h"
+#include "lib/clean/versions.h"
 #include "lib/clean/word2000.h"
 #include "lib/document/document.h"
 #include "lib/document/memory.h"
@@ -66,6 +67,8 @@ constexpr TreePass kRepairPasses[] = {
                                [](Document& d, const Settings&) { cleanWord2000(d); }},
     {"presentation",           [](Document&, const Settings& s) { return s.clean || s.dropFontTags; },
                                [](Document& d, const Settings&) { cleanPresentation(d); }},
+    {"versions from tree",     [](Document&, const Settings& s) { return s.word2000 || s.clean || s.dropFontTags; },
+                               [](Document& d, const Settings&) { narrowVersionsToTree(d); }},
     {"meta charset",           [](Document&, const Settings& s) {
                                    return s.outputEncoding != std::uint64_t(CharEncoding::Raw) &&
                                           s.outputEncoding != std::uint64_t(CharEncoding::Iso2022); },

@@ -35,7 +35,7 @@ const AttrDef* applyAttributeChecker(Document& doc, Node* element, AttrValue* at
                 storeOptionInt(doc, OptionId::OutputXml, 1);
             }
         }
-        narrowVersions(doc, versions);
+        narrowVersionsForMarkup(doc, versions);
         if (def->checker != nullptr) def->checker(doc, element, attribute);
     }
     // A server-page block standing among the attributes is not an attribute at all.

@@ -172,6 +172,10 @@ void narrowVersions(Document& doc, VersionMask versions) {
     if (doc.versionEvidence) narrowVersions(*doc.versionEvidence, versions);
 }
 
+void narrowVersionsForMarkup(Document& doc, VersionMask versions) {
+    if (doc.versionEvidence) narrowVersionsForTree(*doc.versionEvidence, versions);
+}
+
 const EntityDef* lookupEntity(const char* name) {
     return name ? lookupEntity(std::string_view(name)) : nullptr;
 }

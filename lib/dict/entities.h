@@ -45,6 +45,10 @@ VersionMask versionForPublicId(const char* publicId);
 VersionMask bestVersion(const Document& doc);
 // Narrows the parse's running mask; nothing happens without a parse.
 void narrowVersions(Document& doc, VersionMask versions);
+// The same for what the tree itself shows (an element, an attribute, text or an inline
+// element where it stands): only the running mask narrows, not the one that leaves the
+// tree out, so that the evidence can be counted again after a rewrite has changed it.
+void narrowVersionsForMarkup(Document& doc, VersionMask versions);
 
 // --- Entities ---------------------------------------------------------------
 // The first row of exactly that name (case matters); null for an empty or absent name.

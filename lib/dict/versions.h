@@ -54,10 +54,19 @@ struct VersionEvidence {
     bool xhtmlSeen = false;                  // something proved the document XHTML
     VersionMask versions = VersionsAllHtml;  // versions still compatible with the document
     VersionMask declaredVersion = 0;         // named by the input's document type, or 0
+    // The same as `versions`, leaving out what the tree itself shows (its elements,
+    // attributes and where text stands): that is counted again after the rewrites.
+    VersionMask versionsBesideTree = VersionsAllHtml;
 };
 
 // Narrows the running mask; the proprietary bits are never removed this way.
 inline void narrowVersions(VersionEvidence& evidence, VersionMask versions) {
+    evidence.versions &= versions | VersionsProprietary;
+    evidence.versionsBesideTree &= versions | VersionsProprietary;
+}
+
+// The same for what the tree shows: only the running mask narrows.
+inline void narrowVersionsForTree(VersionEvidence& evidence, VersionMask versions) {
     evidence.versions &= versions | VersionsProprietary;
 }
 

@@ -179,7 +179,7 @@ void buildInline(Document& doc, Node* element, TokenMode mode) {
                 continue;
             }
             if (hasTagId(element, TagId::Address)) {
-                narrowVersions(doc, kAllButStrict);
+                narrowVersionsForMarkup(doc, kAllButStrict);
                 appendChild(element, node);
                 buildInline(doc, node, mode);
                 continue;
@@ -431,7 +431,7 @@ void buildBlock(Document& doc, Node* element, TokenMode) {
             }
             appendChild(element, node);
             mode = TokenMode::Collapse;
-            if (narrowsForBlockText(element)) narrowVersions(doc, kAllButStrict);
+            if (narrowsForBlockText(element)) narrowVersionsForMarkup(doc, kAllButStrict);
             continue;
         }
         if (placeMiscNode(doc, element, node)) continue;

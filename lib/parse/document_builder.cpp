@@ -670,7 +670,7 @@ void buildBody(Document& doc, Node* body, TokenMode) {
                 freeNode(doc, token);
                 continue;
             }
-            narrowVersions(doc, ~(VersionsStrict | VersionHtml20));
+            narrowVersionsForMarkup(doc, ~(VersionsStrict | VersionHtml20));
             if (checkInline) {
                 checkInline = false;
                 // The text comes back after the re-opened inline elements.
@@ -753,7 +753,7 @@ void buildBody(Document& doc, Node* body, TokenMode) {
                 mode = TokenMode::TrimLeading;
                 checkInline = true;
             } else {
-                narrowVersions(
+                narrowVersionsForMarkup(
                     doc, hasTagId(token, TagId::Img) ? ~VersionsStrict : ~(VersionsStrict | VersionHtml20));
                 if (checkInline && !token->implicit) {
                     checkInline = false;

@@ -59,6 +59,7 @@ Scanner* newScanner(Document& doc) {
     Scanner* scanner = new Scanner{};
     doc.scanPosition = SourcePosition{};
     scanner->versions = VersionsAllHtml;
+    scanner->versionsBesideTree = VersionsAllHtml;
     scanner->state = ScanState::Content;
     scanner->document = &doc;
     doc.scanner = scanner;

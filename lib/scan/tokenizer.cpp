@@ -548,10 +548,13 @@ bool TokenReader::startTagName(Node*& out) {
         return true;
     }
     if (!xml_) {
-        narrowVersions(doc_, tag->versions);
+        // Under clean neither nobr nor wbr stands in the output (the printer leaves out
+        // nobr's tags, the save stage puts a space for wbr), so neither decides the
+        // document type; the cleaned page, read again, gets the same one.
+        const bool quiet =
+            getOptionBool(doc_, OptionId::Clean) && (tag->id == TagId::Nobr || tag->id == TagId::Wbr);
+        if (!quiet) narrowVersionsForMarkup(doc_, tag->versions);
         if ((tag->versions & VersionsProprietary) != 0) {
-            const bool quiet =
-                getOptionBool(doc_, OptionId::Clean) && (tag->id == TagId::Nobr || tag->id == TagId::Wbr);
             if (!quiet) {
                 reportTagWarning(doc_, nullptr, token, MessageCode::ProprietaryElement);
                 if (tag->id == TagId::Spacer) doc_.layoutAdvice |= LayoutAdviceSpacer;
