@@ -37,14 +37,16 @@ VersionMask placeEvidence(const Node* node) {
 
 void narrowVersionsToTree(Document& doc) {
     if (doc.versionEvidence == nullptr || getOptionBool(doc, OptionId::InputXml)) return;
-    // Under clean neither nobr nor wbr stands in the output: the printer leaves out
-    // nobr's tags and the save stage puts a space for wbr.
+    // Under clean no nobr, wbr or font stands in the output: the printer leaves out
+    // nobr's tags, the save stage puts a space for wbr where one shows and replaces a
+    // font by its content.
     const bool clean = getOptionBool(doc, OptionId::Clean);
     doc.versionEvidence->versions = doc.versionEvidence->versionsBesideTree;
     walkPreOrder(doc.root.firstChild, [&](Node* node) {
+        if (clean && hasTagId(node, TagId::Wbr)) return node;
         narrowVersionsForMarkup(doc, placeEvidence(node));
         if (!isElement(node) || node->tag == nullptr) return node;
-        if (!(clean && (hasTagId(node, TagId::Nobr) || hasTagId(node, TagId::Wbr))))
+        if (!(clean && (hasTagId(node, TagId::Nobr) || hasTagId(node, TagId::Font))))
             narrowVersionsForMarkup(doc, node->tag->versions);
         for (const AttrValue* a = node->attributes; a != nullptr; a = a->next)
             if (a->def != nullptr) narrowVersionsForMarkup(doc, attributeVersionsOn(a, node));
