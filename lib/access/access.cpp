@@ -125,16 +125,8 @@ void runAccessibilityChecks(Document& doc) {
     // Each node's checks, then its children's, in document order; the walk follows the
     // links instead of recursing, so any depth of nesting is checked.
     AccessFacts facts;
-    const Node* node = &doc.root;
-    while (node != nullptr) {
+    for (const Node* node = &doc.root; node != nullptr; node = nextInDocumentOrder(node, &doc.root))
         checkElement(doc, state, *node, facts);
-        if (node->firstChild != nullptr) {
-            node = node->firstChild;
-            continue;
-        }
-        while (node != &doc.root && node->next == nullptr) node = node->parent;
-        node = node == &doc.root ? nullptr : node->next;
-    }
 }
 
 }  // namespace vorl

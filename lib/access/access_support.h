@@ -33,9 +33,6 @@ inline void reportAccess(Document& doc, const Node& node, MessageCode code) {
 void reportNewWindowTarget(Document& doc, const Node& element, const AttrValue& target);
 
 // --- Elements and attributes ------------------------------------------------
-inline bool hasTag(const Node* node, TagId id) {
-    return node != nullptr && node->tag != nullptr && node->tag->id == id;
-}
 inline bool isAttribute(const AttrValue& attribute, AttrId id) {
     return attribute.def != nullptr && attribute.def->id == id;
 }

@@ -15,15 +15,6 @@ namespace {
 
 using enum MessageCode;
 
-// The node after this one in document order within the subtree of `top` (top itself
-// comes first), or null at its end. Follows links instead of recursing, so any depth
-// of nesting is walked.
-const Node* nextBelow(const Node* node, const Node* top) {
-    if (node->firstChild != nullptr) return node->firstChild;
-    while (node != top && node->next == nullptr) node = node->parent;
-    return node == top ? nullptr : node->next;
-}
-
 // The mouse handlers and their keyboard counterparts, by the group each counts in, and
 // the message for a group with only one of them; in the order the groups are reported.
 struct HandlerGroup {
@@ -55,8 +46,8 @@ void checkHandlers(Document& doc, const Node& element) {
 }
 
 bool isStyleElement(const Node& node) {
-    return hasTag(&node, TagId::Link) || hasTag(&node, TagId::Style) || hasTag(&node, TagId::Font) ||
-           hasTag(&node, TagId::Basefont);
+    return hasTagId(&node, TagId::Link) || hasTagId(&node, TagId::Style) || hasTagId(&node, TagId::Font) ||
+           hasTagId(&node, TagId::Basefont);
 }
 
 bool isStyleAttribute(const AttrValue& a) {
@@ -93,13 +84,13 @@ bool checkMeta(Document& doc, const Node& meta) {
 
 void checkKeyboardAccess(Document& doc, AccessState& state) {
     if (!runsAt(state, kPriority2)) return;
-    for (const Node* node = &doc.root; node != nullptr; node = nextBelow(node, &doc.root))
+    for (const Node* node = &doc.root; node != nullptr; node = nextInDocumentOrder(node, &doc.root))
         if (isElement(node)) checkHandlers(doc, *node);
 }
 
 void checkStyleAttributes(Document& doc, AccessState& state) {
     if (!runsAt(state, kPriority1)) return;
-    for (const Node* node = &doc.root; node != nullptr; node = nextBelow(node, &doc.root)) {
+    for (const Node* node = &doc.root; node != nullptr; node = nextInDocumentOrder(node, &doc.root)) {
         if (!isElement(node)) continue;
         for (const AttrValue* a = node->attributes; a != nullptr; a = a->next)
             if (isAttribute(*a, AttrId::Style) && hasNonBlankValue(a))
@@ -118,7 +109,7 @@ void checkDoctype(Document& doc, AccessState& state) {
 }
 
 bool usesStyleSheets(Document& doc) {
-    for (const Node* node = &doc.root; node != nullptr; node = nextBelow(node, &doc.root)) {
+    for (const Node* node = &doc.root; node != nullptr; node = nextInDocumentOrder(node, &doc.root)) {
         if (!isElement(node)) continue;
         if (isStyleElement(*node)) return true;
         for (const AttrValue* a = node->attributes; a != nullptr; a = a->next)
@@ -130,17 +121,17 @@ bool usesStyleSheets(Document& doc) {
 void checkMetadata(Document& doc, AccessState& state, const Node& head) {
     if (!runsAt(state, kPriority2)) return;
     bool found = false;
-    for (const Node* node = &head; node != nullptr; node = nextBelow(node, &head)) {
-        if (hasTag(node, TagId::Meta)) {
+    for (const Node* node = &head; node != nullptr; node = nextInDocumentOrder(node, &head)) {
+        if (hasTagId(node, TagId::Meta)) {
             found = checkMeta(doc, *node) || found;
-        } else if (hasTag(node, TagId::Link)) {
+        } else if (hasTagId(node, TagId::Link)) {
             found = true;
             const char* rel = attributeValue(*node, AttrId::Rel);
             if (rel != nullptr && containsIgnoreCase(rel, "stylesheet"))
                 reportAccess(doc, *node, MetadataMissingLink);
-        } else if (!found && hasTag(node, TagId::Address)) {
-            found = hasTag(node->firstChild, TagId::A);
-        } else if (!found && hasTag(node, TagId::Title)) {
+        } else if (!found && hasTagId(node, TagId::Address)) {
+            found = hasTagId(node->firstChild, TagId::A);
+        } else if (!found && hasTagId(node, TagId::Title)) {
             const char* title = firstChildText(doc, state, *node);
             found = title != nullptr && !isBlank(title);
         }

@@ -21,7 +21,7 @@ void checkFrameSource(Document& doc, const Node& frame, const AttrValue& src) {
 void checkNoframes(Document& doc, AccessState& state, const Node& noframes) {
     const Node* first = noframes.firstChild;
     const Node* paragraph = first != nullptr ? first->firstChild : nullptr;
-    if (hasTag(paragraph, TagId::P)) {
+    if (hasTagId(paragraph, TagId::P)) {
         const char* text = firstChildText(doc, state, *paragraph);
         if (text != nullptr && std::string_view(text).find("browser") != std::string_view::npos)
             reportAccess(doc, *paragraph, NoframesBadContent);
@@ -72,9 +72,9 @@ void checkFrameset(Document& doc, AccessState& state, const Node& frameset) {
     if (!runsAt(state, kPriority1)) return;
     bool hasNoframes = false;
     for (const Node* child = frameset.firstChild; child != nullptr; child = child->next) {
-        if (hasTag(child, TagId::A)) {
+        if (hasTagId(child, TagId::A)) {
             reportAccess(doc, *child, NoframesLink);
-        } else if (hasTag(child, TagId::Noframes)) {
+        } else if (hasTagId(child, TagId::Noframes)) {
             hasNoframes = true;
             checkNoframes(doc, state, *child);
         }

@@ -28,7 +28,7 @@ long leadingNumber(const char* value) { return std::strtol(value, nullptr, 10); 
 // An "a" whose first child is a node without a tag whose text is just "d" or "D": the
 // usual link to an image's description.
 bool isDescriptionLink(const Document& doc, AccessState& state, const Node* node) {
-    if (!hasTag(node, TagId::A) || node->firstChild == nullptr || node->firstChild->tag != nullptr)
+    if (!hasTagId(node, TagId::A) || node->firstChild == nullptr || node->firstChild->tag != nullptr)
         return false;
     const std::string_view text = nodeTextPrefix(doc, state, node->firstChild);
     return text == "d" || text == "D";
@@ -37,7 +37,7 @@ bool isDescriptionLink(const Document& doc, AccessState& state, const Node* node
 bool hasDescriptionLink(const Document& doc, AccessState& state, const Node& img) {
     if (isDescriptionLink(doc, state, img.next)) return true;
     // A text may stand between: after the image itself, or after an "a" right after it.
-    const Node* from = hasTag(img.next, TagId::A) ? img.next : &img;
+    const Node* from = hasTagId(img.next, TagId::A) ? img.next : &img;
     const Node* between = from->next;
     return between != nullptr && between->tag == nullptr && isDescriptionLink(doc, state, between->next);
 }
@@ -46,20 +46,12 @@ void gatherLinkTargets(const Document& doc, AccessFacts& facts) {
     // Every "a" outside another "a"; the walk does not go below an "a".
     const Node* node = doc.root.firstChild;
     while (node != nullptr) {
-        const bool isLink = hasTag(node, TagId::A);
+        const bool isLink = hasTagId(node, TagId::A);
         if (isLink) {
             for (const AttrValue* a = node->attributes; a != nullptr; a = a->next)
                 if (isAttribute(*a, AttrId::Href) && a->value != nullptr) facts.linkTargets.insert(a->value);
         }
-        if (!isLink && node->firstChild != nullptr) {
-            node = node->firstChild;
-            continue;
-        }
-        while (node != nullptr && node->next == nullptr) {
-            node = node->parent;
-            if (node == &doc.root) node = nullptr;
-        }
-        if (node != nullptr) node = node->next;
+        node = nextInDocumentOrder(node, &doc.root, !isLink);
     }
 }
 
@@ -134,7 +126,7 @@ void checkImage(Document& doc, AccessState& state, const Node& img) {
 
 void checkMapLinks(Document& doc, AccessState&, const Node& map, AccessFacts& facts) {
     for (const Node* child = map.firstChild; child != nullptr; child = child->next) {
-        if (!hasTag(child, TagId::Area)) continue;
+        if (!hasTagId(child, TagId::Area)) continue;
         const char* href = attributeValue(*child, AttrId::Href);
         if (isBlank(href)) continue;
         if (!documentFacts(doc, facts).linkTargets.contains(href))

@@ -6,12 +6,12 @@ namespace vorl {
 
 void checkListUsage(Document& doc, AccessState&, const Node& element) {
     using enum MessageCode;
-    if (hasTag(&element, TagId::Ol)) {
-        if (!hasTag(element.firstChild, TagId::Li)) reportAccess(doc, element, ListUsageOl);
-    } else if (hasTag(&element, TagId::Ul)) {
-        if (!hasTag(element.firstChild, TagId::Li)) reportAccess(doc, element, ListUsageUl);
-    } else if (hasTag(&element, TagId::Li)) {
-        if (!hasTag(element.parent, TagId::Ol) && !hasTag(element.parent, TagId::Ul))
+    if (hasTagId(&element, TagId::Ol)) {
+        if (!hasTagId(element.firstChild, TagId::Li)) reportAccess(doc, element, ListUsageOl);
+    } else if (hasTagId(&element, TagId::Ul)) {
+        if (!hasTagId(element.firstChild, TagId::Li)) reportAccess(doc, element, ListUsageUl);
+    } else if (hasTagId(&element, TagId::Li)) {
+        if (!hasTagId(element.parent, TagId::Ol) && !hasTagId(element.parent, TagId::Ul))
             reportAccess(doc, element, ListUsageLi);
     }
 }

@@ -17,10 +17,10 @@ struct ObjectMessages {
 };
 
 MessageCode messageFor(const Node& element, const ObjectMessages& messages) {
-    if (hasTag(&element, TagId::Script)) return messages.script;
-    if (hasTag(&element, TagId::Object)) return messages.object;
-    if (hasTag(&element, TagId::Embed)) return messages.embed;
-    if (hasTag(&element, TagId::Applet)) return messages.applet;
+    if (hasTagId(&element, TagId::Script)) return messages.script;
+    if (hasTagId(&element, TagId::Object)) return messages.object;
+    if (hasTagId(&element, TagId::Embed)) return messages.embed;
+    if (hasTagId(&element, TagId::Applet)) return messages.applet;
     return MessageCode{0};
 }
 
@@ -34,7 +34,7 @@ void reportFor(Document& doc, const AccessState& state, const Node& element, con
 
 void checkFlicker(Document& doc, AccessState& state, const Node& element) {
     if (!runsAt(state, kPriority1)) return;
-    if (hasTag(&element, TagId::Img)) {
+    if (hasTagId(&element, TagId::Img)) {
         const char* src = attributeValue(element, AttrId::Src);
         if (!isBlank(src) && equalsIgnoreCase(fileExtension(src), ".gif"))
             reportAccess(doc, element, FlickerAnimatedGif);
@@ -46,15 +46,15 @@ void checkFlicker(Document& doc, AccessState& state, const Node& element) {
 void checkColorUse(Document& doc, AccessState& state, const Node& element) {
     if (!runsAt(state, kPriority1)) return;
     MessageCode code = MessageCode{0};
-    if (hasTag(&element, TagId::Img))
+    if (hasTagId(&element, TagId::Img))
         code = ColorAloneImage;
-    else if (hasTag(&element, TagId::Applet))
+    else if (hasTagId(&element, TagId::Applet))
         code = ColorAloneApplet;
-    else if (hasTag(&element, TagId::Object))
+    else if (hasTagId(&element, TagId::Object))
         code = ColorAloneObject;
-    else if (hasTag(&element, TagId::Script))
+    else if (hasTagId(&element, TagId::Script))
         code = ColorAloneScript;
-    else if (hasTag(&element, TagId::Input))
+    else if (hasTagId(&element, TagId::Input))
         code = ColorAloneInput;
     if (code != MessageCode{0}) reportAccess(doc, element, code);
 }
@@ -109,7 +109,7 @@ void checkObjectContent(Document& doc, AccessState& state, const Node& object) {
 
 void checkNoscript(Document& doc, AccessState& state, const Node& script) {
     if (!runsAt(state, kPriority1)) return;
-    if (!hasTag(script.next, TagId::Noscript)) reportAccess(doc, script, ScriptMissingNoscript);
+    if (!hasTagId(script.next, TagId::Noscript)) reportAccess(doc, script, ScriptMissingNoscript);
 }
 
 void checkEmbeddedMedia(Document& doc, AccessState& state, const Node& embed) {

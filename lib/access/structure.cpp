@@ -47,7 +47,7 @@ const char* skipLinkTarget(const Node& element) {
 
 // The anchor right after the art that the skip link leads to.
 bool hasSkipAnchor(const Node& element, const char* target) {
-    if (target == nullptr || !hasTag(element.next, TagId::A)) return false;
+    if (target == nullptr || !hasTagId(element.next, TagId::A)) return false;
     const char* name = attributeValue(*element.next, AttrId::Name);
     return name != nullptr && name[0] != '\0' &&
            std::string_view(target).find(name) != std::string_view::npos;
@@ -97,10 +97,10 @@ void checkParagraphHeading(Document& doc, AccessState& state, const Node& p) {
     bool onlyElements = true;
     for (const Node* child = first; child != nullptr && onlyElements; child = child->next)
         onlyElements = isElement(child);
-    if (onlyElements && hasTag(first, TagId::Strong)) reportAccess(doc, p, PotentialHeaderBold);
-    if (hasTag(first, TagId::U))
+    if (onlyElements && hasTagId(first, TagId::Strong)) reportAccess(doc, p, PotentialHeaderBold);
+    if (hasTagId(first, TagId::U))
         reportAccess(doc, p, PotentialHeaderUnderline);
-    else if (hasTag(first, TagId::Em))
+    else if (hasTagId(first, TagId::Em))
         reportAccess(doc, p, PotentialHeaderItalics);
 }
 

@@ -27,7 +27,7 @@ bool spansMoreThanOne(const Node& cell, AttrId span) { return leadingNumber(attr
 // A header cell that names its row or column: its first child is a text that is not
 // blank.
 bool isHeaderWithText(const Document& doc, AccessState& state, const Node* cell) {
-    if (!hasTag(cell, TagId::Th)) return false;
+    if (!hasTagId(cell, TagId::Th)) return false;
     const char* text = firstChildText(doc, state, *cell);
     return text != nullptr && !isBlank(text);
 }
@@ -54,7 +54,7 @@ bool checkSummary(Document& doc, const Node& table) {
 void checkSpans(Document& doc, const Node& table) {
     bool firstHeadedRow = true;
     for (const Node* row = table.firstChild; row != nullptr; row = row->next) {
-        if (!hasTag(row, TagId::Tr) || !hasTag(row->firstChild, TagId::Th)) continue;
+        if (!hasTagId(row, TagId::Tr) || !hasTagId(row->firstChild, TagId::Th)) continue;
         if (spansMoreThanOne(*row->firstChild, AttrId::Rowspan)) {
             reportAccess(doc, table, TableMarkupRowHeaders);
             printTableHeaderAdvice(doc);
@@ -62,7 +62,7 @@ void checkSpans(Document& doc, const Node& table) {
         if (!firstHeadedRow) continue;
         firstHeadedRow = false;
         for (const Node* cell = row->firstChild; cell != nullptr; cell = cell->next) {
-            if (hasTag(cell, TagId::Th) && spansMoreThanOne(*cell, AttrId::Colspan)) {
+            if (hasTagId(cell, TagId::Th) && spansMoreThanOne(*cell, AttrId::Colspan)) {
                 reportAccess(doc, table, TableMarkupColumnHeaders);
                 printTableHeaderAdvice(doc);
                 break;
@@ -73,18 +73,18 @@ void checkSpans(Document& doc, const Node& table) {
 
 void checkCaption(Document& doc, AccessState& state, const Node& table) {
     const Node* first = table.firstChild;
-    if (hasTag(first, TagId::Caption) && !isBlank(collectText(doc, state, *first))) return;
+    if (hasTagId(first, TagId::Caption) && !isBlank(collectText(doc, state, *first))) return;
     reportAccess(doc, table, TableMissingCaption);
 }
 
 // Whether the first row holds only headers, or mixes cells with two or more headers.
 void analyseFirstRow(const Document& doc, AccessState& state, const Node& row) {
     ++state.tableHeaderChecks;
-    if (hasTag(row.firstChild, TagId::Th)) state.seenHeaderCell = 1;
+    if (hasTagId(row.firstChild, TagId::Th)) state.seenHeaderCell = 1;
     int headers = 0;
     bool otherCell = false;
     for (const Node* cell = row.firstChild; cell != nullptr; cell = cell->next) {
-        if (!hasTag(cell, TagId::Th))
+        if (!hasTagId(cell, TagId::Th))
             otherCell = true;
         else if (isHeaderWithText(doc, state, cell))
             ++headers;
@@ -99,7 +99,7 @@ void analyseRows(const Document& doc, AccessState& state, const Node& firstRow) 
     int rows = 0, headed = 0;
     for (const Node* row = &firstRow; row != nullptr; row = row->next) {
         ++rows;
-        if (!hasTag(row->firstChild, TagId::Th)) continue;
+        if (!hasTagId(row->firstChild, TagId::Th)) continue;
         state.seenHeaderCell = 1;
         if (isHeaderWithText(doc, state, row->firstChild)) ++headed;
     }
@@ -110,15 +110,15 @@ void analyseRows(const Document& doc, AccessState& state, const Node& firstRow) 
 // The first row: the first child, or the row right after a leading caption.
 const Node* firstRowOf(const Node& table) {
     const Node* first = table.firstChild;
-    if (hasTag(first, TagId::Tr)) return first;
-    if (hasTag(first, TagId::Caption) && hasTag(first->next, TagId::Tr)) return first->next;
+    if (hasTagId(first, TagId::Tr)) return first;
+    if (hasTagId(first, TagId::Caption) && hasTagId(first->next, TagId::Tr)) return first->next;
     return nullptr;
 }
 
 int rowCount(const Node& table) {
     int rows = 0;
     for (const Node* child = table.firstChild; child != nullptr; child = child->next)
-        if (hasTag(child, TagId::Tr)) ++rows;
+        if (hasTagId(child, TagId::Tr)) ++rows;
     return rows;
 }
 

@@ -1,13 +1,10 @@
 #include "lib/clean/emphasis.h"
 
-#include "lib/clean/edits_pending.h"
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
 #include "lib/scan/node.h"
 
 namespace vorl {
-
-using pending::retagElement;
 
 namespace {
 
@@ -19,25 +16,12 @@ bool isEmphasis(const Node* node) {
 }  // namespace
 
 void dropNestedEmphasis(Document& doc, Node* first) {
-    if (first == nullptr) return;
-    const Node* boundary = first->parent;
-    for (Node* node = first; node != nullptr;) {
-        if (isEmphasis(node) && node->parent != nullptr && node->parent->tag == node->tag) {
-            // The walk goes on with what takes the element's place, so a b inside that b
-            // is seen with its new parent.
-            Node* parent = node->parent;
-            const bool hadChildren = node->firstChild != nullptr;
-            const bool hadNext = node->next != nullptr;
-            Node* place = unwrapElement(doc, node);
-            if (hadChildren || hadNext) {
-                node = place;
-            } else {
-                node = parent == boundary ? nullptr : nextInDocumentOrder(parent, boundary, false);
-            }
-            continue;
-        }
-        node = nextInDocumentOrder(node, boundary, true);
-    }
+    walkPreOrder(first, [&](Node* node) -> Node* {
+        if (!isEmphasis(node) || node->parent == nullptr || node->parent->tag != node->tag) return node;
+        // The walk goes on with what takes the element's place, so a b inside that b is
+        // seen with its new parent.
+        return unwrapElement(doc, node);
+    });
 }
 
 void useLogicalEmphasis(Document&, Node* first) {
@@ -45,7 +29,7 @@ void useLogicalEmphasis(Document&, Node* first) {
     const Node* boundary = first->parent;
     for (Node* node = first; node != nullptr; node = nextInDocumentOrder(node, boundary, true)) {
         if (!isEmphasis(node)) continue;
-        retagElement(node, node->tag->id == TagId::I ? TagId::Em : TagId::Strong);
+        retag(node, tagById(node->tag->id == TagId::I ? TagId::Em : TagId::Strong));
     }
 }
 

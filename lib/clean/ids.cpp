@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "lib/clean/edits_pending.h"
 #include "lib/clean/repairs.h"
 #include "lib/dict/attributes.h"
 #include "lib/dict/checks.h"

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "lib/clean/edits_pending.h"
 #include "lib/dict/style_properties.h"
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
@@ -10,42 +9,23 @@
 
 namespace vorl {
 
-using pending::retagElement;
-
 namespace {
 
-bool hasTag(const Node* node, TagId id) {
-    return node != nullptr && node->tag != nullptr && node->tag->id == id;
-}
-
-bool isImplicitBlockquote(const Node* node) { return hasTag(node, TagId::Blockquote) && node->implicit; }
+bool isImplicitBlockquote(const Node* node) { return hasTagId(node, TagId::Blockquote) && node->implicit; }
 
 }  // namespace
 
 void implicitListToIndent(Document& doc, Node* first) {
-    if (first == nullptr) return;
-    const Node* boundary = first->parent;
-    auto deepestFirst = [](Node* node) {
-        while (node->firstChild != nullptr) node = node->firstChild;
-        return node;
-    };
-    // Every node after all of its children.
-    for (Node* node = deepestFirst(first); node != nullptr;) {
-        Node* next = node->next;
-        Node* parent = node->parent;
-        const Node* only = node->firstChild;
+    walkChildrenFirst(first, [&](Node* node) {
+        Node* only = node->firstChild;
         if (isElement(node) && node->tag != nullptr && node->tag->builder == BuilderId::List &&
             only != nullptr && only->next == nullptr && only->implicit) {
-            pending::liftOnlyChild(doc, node);
-            retagElement(node, TagId::Blockquote);
+            // The implied item goes; the list, which becomes the indent, keeps its children.
+            unwrapElement(doc, only);
+            retag(node, tagById(TagId::Blockquote));
             node->implicit = true;
         }
-        if (next != nullptr) {
-            node = deepestFirst(next);
-        } else {
-            node = parent == boundary ? nullptr : parent;
-        }
-    }
+    });
 }
 
 void indentBlockquoteAsDiv(Document& doc, Node* first) {
@@ -54,11 +34,11 @@ void indentBlockquoteAsDiv(Document& doc, Node* first) {
     for (Node* node = first; node != nullptr; node = nextInDocumentOrder(node, boundary, true)) {
         if (!isImplicitBlockquote(node)) continue;
         int levels = 1;
-        while (hasTag(node->firstChild, TagId::Blockquote) && node->firstChild->next == nullptr) {
-            pending::liftOnlyChild(doc, node);
+        while (hasTagId(node->firstChild, TagId::Blockquote) && node->firstChild->next == nullptr) {
+            unwrapElement(doc, node->firstChild);
             ++levels;
         }
-        retagElement(node, TagId::Div);
+        retag(node, tagById(TagId::Div));
         char property[32];
         std::snprintf(property, sizeof property, "margin-left: %dem", 2 * levels);
         putStyleProperty(doc, node, property);

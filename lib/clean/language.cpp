@@ -1,6 +1,5 @@
 #include "lib/clean/language.h"
 
-#include "lib/clean/edits_pending.h"
 #include "lib/clean/repairs.h"
 #include "lib/dict/attributes.h"
 #include "lib/document/document.h"

@@ -31,8 +31,6 @@ PresentationSettings settingsOf(const Document& doc) {
             getOptionBool(doc, OptionId::LogicalEmphasis), optionInt(doc, OptionId::MergeDivs)};
 }
 
-bool is(const Node* node, TagId id) { return node != nullptr && node->tag != nullptr && node->tag->id == id; }
-
 bool onlyChildIsElement(const Node* node) {
     return node->firstChild != nullptr && node->firstChild == node->lastChild && isElement(node->firstChild);
 }
@@ -85,7 +83,7 @@ std::string property(const char* name, const char* value, std::size_t limit) {
 }
 
 void fontSizeToStyle(Document& doc, const char* value, Node* target) {
-    if (is(target, TagId::P) && value[0] >= '4' && value[0] <= '6' && value[1] == '\0') {
+    if (hasTagId(target, TagId::P) && value[0] >= '4' && value[0] <= '6' && value[1] == '\0') {
         // A paragraph in a large font is a heading.
         setTag(target, value[0] == '6' ? TagId::H1 : value[0] == '5' ? TagId::H2 : TagId::H3);
         return;
@@ -124,20 +122,20 @@ void moveAlignToStyle(Document& doc, Node* element) {
 
 // Block-level elements whose look a style can carry.
 bool isStyleBlock(const Node* element) {
-    return hasModel(element->tag, Block | ListItem | DefListItem | TablePart) && !is(element, TagId::Table) &&
-           !is(element, TagId::Tr) && !is(element, TagId::Li);
+    return hasModel(element->tag, Block | ListItem | DefListItem | TablePart) &&
+           !hasTagId(element, TagId::Table) && !hasTagId(element, TagId::Tr) && !hasTagId(element, TagId::Li);
 }
 
 // A b, i or font only child gives its look to the element and goes.
 bool absorbEmphasisChild(Document& doc, Node* element, bool emphasis) {
     Node* child = element->firstChild;
-    if (emphasis && is(child, TagId::B)) {
+    if (emphasis && hasTagId(child, TagId::B)) {
         joinStyleValues(doc, child, element);
         putStyleProperty(doc, element, "font-weight: bold");
-    } else if (emphasis && is(child, TagId::I)) {
+    } else if (emphasis && hasTagId(child, TagId::I)) {
         joinStyleValues(doc, child, element);
         putStyleProperty(doc, element, "font-style: italic");
-    } else if (is(child, TagId::Font)) {
+    } else if (hasTagId(child, TagId::Font)) {
         joinStyleValues(doc, child, element);
         fontAttributesToStyle(doc, child->attributes, element);
     } else {
@@ -151,9 +149,10 @@ bool absorbEmphasisChild(Document& doc, Node* element, bool emphasis) {
 // Each returns whether it changed the tree; `node` is left at what stands at its place.
 
 bool listToIndentedDiv(Document& doc, Node*& node) {
-    if (!is(node, TagId::Dir) && !is(node, TagId::Ul) && !is(node, TagId::Ol)) return false;
+    if (!hasTagId(node, TagId::Dir) && !hasTagId(node, TagId::Ul) && !hasTagId(node, TagId::Ol)) return false;
     Node* item = node->firstChild;
-    if (item == nullptr || item != node->lastChild || !is(item, TagId::Li) || !item->implicit) return false;
+    if (item == nullptr || item != node->lastChild || !hasTagId(item, TagId::Li) || !item->implicit)
+        return false;
     setTag(node, TagId::Div);
     putStyleProperty(doc, node, "margin-left: 2em");
     liftChildContent(doc, node);
@@ -161,7 +160,7 @@ bool listToIndentedDiv(Document& doc, Node*& node) {
 }
 
 bool collapseNestedList(Document& doc, Node*& node) {
-    if (!is(node, TagId::Ul) && !is(node, TagId::Ol)) return false;
+    if (!hasTagId(node, TagId::Ul) && !hasTagId(node, TagId::Ol)) return false;
     Node* item = node->firstChild;
     if (item == nullptr || item != node->lastChild) return false;
     Node* inner = item->firstChild;
@@ -171,7 +170,7 @@ bool collapseNestedList(Document& doc, Node*& node) {
     discardNode(doc, node);
     // A list that only continues the list before it goes into that list's last item.
     Node* previous = inner->prev;
-    if ((is(previous, TagId::Ul) || is(previous, TagId::Ol)) && previous->lastChild != nullptr) {
+    if ((hasTagId(previous, TagId::Ul) || hasTagId(previous, TagId::Ol)) && previous->lastChild != nullptr) {
         removeNode(inner);
         appendChild(previous->lastChild, inner);
     }
@@ -193,7 +192,7 @@ Node* dropCenter(Document& doc, Node* center) {
 }
 
 bool centerAsDiv(Document& doc, const PresentationSettings& settings, Node*& node) {
-    if (!is(node, TagId::Center)) return false;
+    if (!hasTagId(node, TagId::Center)) return false;
     if (settings.dropFontTags) {
         node = dropCenter(doc, node);
         return true;
@@ -243,10 +242,10 @@ bool moveDivAttributes(Document& doc, Node* inner, Node* outer) {
 }
 
 bool collapseNestedDivs(Document& doc, const PresentationSettings& settings, Node*& node) {
-    if (settings.mergeDivs == AutoBool::No || !is(node, TagId::Div) || !onlyChildIsElement(node))
+    if (settings.mergeDivs == AutoBool::No || !hasTagId(node, TagId::Div) || !onlyChildIsElement(node))
         return false;
     Node* inner = node->firstChild;
-    if (!is(inner, TagId::Div)) return false;
+    if (!hasTagId(inner, TagId::Div)) return false;
     if (settings.mergeDivs == AutoBool::Auto && !moveDivAttributes(doc, inner, node)) return false;
     joinStyleValues(doc, inner, node);
     liftChildContent(doc, node);
@@ -255,18 +254,18 @@ bool collapseNestedDivs(Document& doc, const PresentationSettings& settings, Nod
 
 bool blockElementStyle(Document& doc, Node*& node) {
     if (!isStyleBlock(node)) return false;
-    if (!is(node, TagId::Caption)) moveAlignToStyle(doc, node);
+    if (!hasTagId(node, TagId::Caption)) moveAlignToStyle(doc, node);
     return onlyChildIsElement(node) && absorbEmphasisChild(doc, node, true);
 }
 
 bool inlineElementStyle(Document& doc, const PresentationSettings& settings, Node*& node) {
-    if (is(node, TagId::Font) || !hasModel(node->tag, Inline | Cell) || !onlyChildIsElement(node))
+    if (hasTagId(node, TagId::Font) || !hasModel(node->tag, Inline | Cell) || !onlyChildIsElement(node))
         return false;
     return absorbEmphasisChild(doc, node, settings.logicalEmphasis);
 }
 
 bool fontAsSpan(Document& doc, const PresentationSettings& settings, Node*& node) {
-    if (!is(node, TagId::Font)) return false;
+    if (!hasTagId(node, TagId::Font)) return false;
     if (settings.dropFontTags) {
         node = unwrap(doc, node);
         return true;
@@ -302,10 +301,10 @@ bool fontAsSpan(Document& doc, const PresentationSettings& settings, Node*& node
 void dropFontsAndCenters(Document& doc) {
     Node* node = doc.root.firstChild;
     while (node != nullptr) {
-        if (is(node, TagId::Font) || is(node, TagId::Center)) {
+        if (hasTagId(node, TagId::Font) || hasTagId(node, TagId::Center)) {
             Node* next = node->next;
             Node* parent = node->parent;
-            Node* stands = is(node, TagId::Font) ? unwrap(doc, node) : dropCenter(doc, node);
+            Node* stands = hasTagId(node, TagId::Font) ? unwrap(doc, node) : dropCenter(doc, node);
             if (stands != nullptr) {
                 node = stands;
                 continue;

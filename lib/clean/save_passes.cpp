@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "lib/clean/edits_pending.h"
 #include "lib/clean/word2000.h"
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
@@ -13,10 +12,6 @@
 namespace vorl {
 
 namespace {
-
-bool hasTag(const Node* node, TagId id) {
-    return node != nullptr && node->tag != nullptr && node->tag->id == id;
-}
 
 // The node that follows a node just removed, which had `next` as its next sibling and
 // `parent` as its parent.
@@ -126,7 +121,7 @@ void removeFontElements(Document& doc, Node* first) {
     if (first == nullptr) return;
     const Node* boundary = first->parent;
     for (Node* node = first; node != nullptr;) {
-        if (!hasTag(node, TagId::Font) || node->parent == nullptr) {
+        if (!hasTagId(node, TagId::Font) || node->parent == nullptr) {
             node = nextInDocumentOrder(node, boundary, true);
             continue;
         }
@@ -141,7 +136,7 @@ void replaceWbrBySpace(Document& doc, Node* first) {
     if (first == nullptr || doc.scanner == nullptr) return;
     const Node* boundary = first->parent;
     for (Node* node = first; node != nullptr;) {
-        if (!hasTag(node, TagId::Wbr) || node->parent == nullptr) {
+        if (!hasTagId(node, TagId::Wbr) || node->parent == nullptr) {
             node = nextInDocumentOrder(node, boundary, true);
             continue;
         }

@@ -202,6 +202,9 @@ inline Node* nextInDocumentOrder(Node* node, const Node* boundary, bool descend 
     }
     return nullptr;
 }
+inline const Node* nextInDocumentOrder(const Node* node, const Node* boundary, bool descend = true) {
+    return nextInDocumentOrder(const_cast<Node*>(node), boundary, descend);
+}
 
 // Visits every node before its children. `visit(node)` returns the node the walk stands
 // on afterwards, and may edit the node and everything below it (not its siblings or

@@ -28,7 +28,7 @@ std::vector<std::string> reportsOf(const std::string& page, TagId tag, int level
     state.checkLevel = level;
     const Node* node = doc.root.firstChild;
     while (node != nullptr) {
-        if (hasTag(node, tag)) check(doc, state, *node);
+        if (hasTagId(node, tag)) check(doc, state, *node);
         if (node->firstChild != nullptr) {
             node = node->firstChild;
             continue;
