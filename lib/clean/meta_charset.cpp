@@ -17,10 +17,6 @@ namespace vorl {
 
 namespace {
 
-bool hasTag(const Node* node, TagId id) {
-    return node != nullptr && node->tag != nullptr && node->tag->id == id;
-}
-
 bool isContentSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -51,11 +47,11 @@ bool isCharsetItem(std::string_view item) {
 void fixMetaCharset(Document& doc, Node* head) {
     const char* charset = charsetNameFor(static_cast<CharEncoding>(optionInt(doc, OptionId::OutputEncoding)));
     if (charset == nullptr) return;
-    if (!hasTag(head, TagId::Head)) head = findHead(doc);
+    if (!hasTagId(head, TagId::Head)) head = findHead(doc);
     if (head == nullptr) return;
     const std::string replacement = std::string("charset=") + charset;
     for (Node* child = head->firstChild; child != nullptr; child = child->next) {
-        if (!hasTag(child, TagId::Meta)) continue;
+        if (!hasTagId(child, TagId::Meta)) continue;
         const AttrValue* httpEquiv = findAttribute(child, AttrId::HttpEquiv);
         AttrValue* content = findAttribute(child, AttrId::Content);
         if (httpEquiv == nullptr || httpEquiv->value == nullptr || content == nullptr ||

@@ -1,7 +1,5 @@
 #include "lib/clean/passes.h"
 
-#include <cstring>
-
 #include "lib/clean/emphasis.h"
 #include "lib/clean/ids.h"
 #include "lib/clean/indent.h"
@@ -38,12 +36,8 @@ void checkIntegrity(Document& doc, const Settings&) {
 void keepInputPublicId(Document& doc, const Settings&) {
     Node* doctype = findDoctype(doc);
     if (doctype == nullptr) return;
-    for (AttrValue* attr = doctype->attributes; attr != nullptr; attr = attr->next) {
-        if (attr->name != nullptr && std::strcmp(attr->name, "PUBLIC") == 0) {
-            replaceString(doc.inputPublicId, attr->value);
-            return;
-        }
-    }
+    if (const AttrValue* publicId = findAttributeByName(doctype, "PUBLIC"))
+        replaceString(doc.inputPublicId, publicId->value);
 }
 
 // HTML output of a page that turned out to be XHTML loses the XHTML document type.

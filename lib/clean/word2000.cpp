@@ -20,10 +20,6 @@ namespace vorl {
 
 namespace {
 
-bool hasTag(const Node* node, TagId id) {
-    return node != nullptr && node->tag != nullptr && node->tag->id == id;
-}
-
 bool isSection(const Document& doc, const Node* node, std::string_view prefix) {
     return node != nullptr && node->kind == NodeKind::MarkedSection &&
            nodeText(doc, node).view().starts_with(prefix);
@@ -46,18 +42,18 @@ bool valueHas(const Node* node, AttrId id, const char* part) {
 
 // Word writes the lines of plain text as paragraphs without any margin between them.
 bool isPlainTextParagraph(const Node* node) {
-    return hasTag(node, TagId::P) && valueHas(node, AttrId::Style, "margin-top: 0") &&
+    return hasTagId(node, TagId::P) && valueHas(node, AttrId::Style, "margin-top: 0") &&
            valueHas(node, AttrId::Style, "margin-bottom: 0");
 }
 
 bool isListParagraph(const Node* node) {
-    return hasTag(node, TagId::P) &&
+    return hasTagId(node, TagId::P) &&
            (valueIs(node, AttrId::Class, "MsoListBullet") || valueIs(node, AttrId::Class, "MsoListNumber") ||
             valueHas(node, AttrId::Style, "mso-list:"));
 }
 
 bool isCodeParagraph(const Node* node) {
-    return hasTag(node, TagId::P) && valueIs(node, AttrId::Class, "Code");
+    return hasTagId(node, TagId::P) && valueIs(node, AttrId::Class, "Code");
 }
 
 // Spreadsheet attributes ("x:"), and those of the Office, VML and Word namespaces whose
@@ -135,7 +131,7 @@ class WordSimplifier {
             const bool fromStepThree = chain.fromStepThree;
             chain.fromStepThree = false;
 
-            if (!fromStepThree && hasTag(node, TagId::Html)) {
+            if (!fromStepThree && hasTagId(node, TagId::Html)) {
                 if (findAttributeByName(node, "xmlns:o") == nullptr && !bare_) {
                     tasks_.pop_back();  // not Word's html: leave it and what follows alone
                     return;
@@ -154,15 +150,16 @@ class WordSimplifier {
                 strip(index, node);
                 return;
             }
-            if (hasTag(node, TagId::Style) || hasTag(node, TagId::Meta) || node->kind == NodeKind::Comment) {
+            if (hasTagId(node, TagId::Style) || hasTagId(node, TagId::Meta) ||
+                node->kind == NodeKind::Comment) {
                 chain.node = discardNode(doc_, node);
                 continue;
             }
-            if (hasTag(node, TagId::Span) || hasTag(node, TagId::Font)) {
+            if (hasTagId(node, TagId::Span) || hasTagId(node, TagId::Font)) {
                 strip(index, node);
                 return;
             }
-            if (hasTag(node, TagId::Link) && valueIs(node, AttrId::Rel, "File-List")) {
+            if (hasTagId(node, TagId::Link) && valueIs(node, AttrId::Rel, "File-List")) {
                 chain.node = discardNode(doc_, node);
                 continue;
             }
@@ -174,7 +171,7 @@ class WordSimplifier {
                 chain.node = first != nullptr ? first : after;
                 continue;
             }
-            if (hasTag(node, TagId::P) && node->firstChild == nullptr) {
+            if (hasTagId(node, TagId::P) && node->firstChild == nullptr) {
                 // Word's classes and styles alone do not keep an empty paragraph.
                 stripWordAttributes(doc_, node);
                 chain.node = dropEmptyElement(doc_, node);
@@ -183,7 +180,7 @@ class WordSimplifier {
             if (isListParagraph(node)) {
                 const TagId kind = valueIs(node, AttrId::Class, "MsoListNumber") ? TagId::Ol : TagId::Ul;
                 coerceElement(doc_, node, TagId::Li, false, true);
-                if (!hasTag(chain.list, kind)) {
+                if (!hasTagId(chain.list, kind)) {
                     chain.list = inferElement(doc_, kind);
                     insertBefore(node, chain.list);
                 }
@@ -196,7 +193,7 @@ class WordSimplifier {
             if (isCodeParagraph(node)) {
                 Node* newline = newLineBreakNode(*doc_.scanner);
                 nbspToSpace(*doc_.scanner, node->firstChild);
-                if (!hasTag(chain.list, TagId::Pre)) {
+                if (!hasTagId(chain.list, TagId::Pre)) {
                     chain.list = inferElement(doc_, TagId::Pre);
                     insertBefore(node, chain.list);
                 }
@@ -280,7 +277,7 @@ bool isWordGenerated(Document& doc) {
     Node* head = findHead(doc);
     if (head == nullptr) return false;
     for (Node* child = head->firstChild; child != nullptr; child = child->next) {
-        if (!hasTag(child, TagId::Meta)) continue;
+        if (!hasTagId(child, TagId::Meta)) continue;
         const char* content = attributeValue(child, AttrId::Content);
         if (valueIs(child, AttrId::Name, "generator") && content != nullptr &&
             findIgnoreCase(content, "Microsoft") != nullptr)
@@ -293,7 +290,7 @@ namespace {
 
 bool hasCellAncestor(const Node* node) {
     for (const Node* up = node->parent; up != nullptr; up = up->parent)
-        if (hasTag(up, TagId::Td)) return true;
+        if (hasTagId(up, TagId::Td)) return true;
     return false;
 }
 
@@ -345,14 +342,14 @@ void removeConditionalSections(Document& doc, Node* first) {
                 next = removeBlock(doc, node, cells > 0);
             }
         } else if (node->firstChild != nullptr) {
-            if (hasTag(node, TagId::Td)) ++cells;
+            if (hasTagId(node, TagId::Td)) ++cells;
             node = node->firstChild;
             continue;
         } else {
             next = node->next;
         }
         while (next == nullptr && parent != nullptr && parent != boundary) {
-            if (hasTag(parent, TagId::Td)) --cells;
+            if (hasTagId(parent, TagId::Td)) --cells;
             next = parent->next;
             parent = parent->parent;
         }
@@ -367,7 +364,7 @@ void simplifyWordMarkup(Document& doc, Node* first) {
 
 void stripWordAttributes(Document& doc, Node* element) {
     const bool cellOrRow =
-        hasTag(element, TagId::Td) || hasTag(element, TagId::Th) || hasTag(element, TagId::Tr);
+        hasTagId(element, TagId::Td) || hasTagId(element, TagId::Th) || hasTagId(element, TagId::Tr);
     for (AttrValue* attribute = element->attributes; attribute != nullptr;) {
         AttrValue* next = attribute->next;
         const AttrId id = attribute->def != nullptr ? attribute->def->id : AttrId::Unknown;

@@ -47,9 +47,8 @@ void addNumericReference(Document& doc, Char c) {
 const char* publicIdentifier(Document& doc) {
     const Node* doctype = findDoctype(doc);
     if (doctype == nullptr) return nullptr;
-    for (const AttrValue* attr = doctype->attributes; attr != nullptr; attr = attr->next)
-        if (attr->name != nullptr && std::strcmp(attr->name, "PUBLIC") == 0) return attr->value;
-    return nullptr;
+    const AttrValue* publicId = findAttributeByName(doctype, "PUBLIC");
+    return publicId != nullptr ? publicId->value : nullptr;
 }
 
 // Which entity names the output's document type defines. XML defines only its own five;

@@ -38,7 +38,6 @@ inline bool modelHas(const Node* node, ContentModel bits) {
     return node != nullptr && node->tag != nullptr && (modelBits(node->tag->model) & modelBits(bits)) != 0;
 }
 inline bool inlineNode(const Node* node) { return modelHas(node, ContentModel::Inline); }
-inline bool textNode(const Node* node) { return node != nullptr && node->kind == NodeKind::Text; }
 
 // wrapLineIfFull, with its overflow test made here so that a line that fits costs no call.
 inline void wrapIfFull(Document& doc, std::uint32_t indent) {

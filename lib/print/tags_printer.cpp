@@ -334,7 +334,7 @@ bool followsSpace(Document& doc, const Node* node) {
         }
         if (const Node* before = at->prev) {
             answer = hasTagId(before, TagId::Br);
-            if (textNode(before)) {
+            if (isText(before)) {
                 TextSpan text = nodeText(doc, before);
                 if (text.length > 0) {
                     char last = text.data[text.length - 1];
@@ -358,7 +358,7 @@ namespace {
 // and inline markup do not, and neither does a comment, instruction or section that the
 // source wrote against the node.
 bool neighbourAllowsBreak(Document& doc, const Node* neighbour, bool before) {
-    if (textNode(neighbour)) {
+    if (isText(neighbour)) {
         const TextSpan text = nodeText(doc, neighbour);
         if (text.length == 0) return false;
         const char edge = before ? text.data[text.length - 1] : text.data[0];

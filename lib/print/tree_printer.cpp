@@ -39,7 +39,7 @@ bool isInsideHead(const Node* node) {
 
 bool hasTextChild(const Node* node) {
     for (const Node* child = node->firstChild; child != nullptr; child = child->next)
-        if (textNode(child)) return true;
+        if (isText(child)) return true;
     return false;
 }
 
@@ -64,12 +64,6 @@ void addDecoded(Document& doc, const char* text) {
         addChar(doc, c);
         at += 1 + extra;
     }
-}
-
-const AttrValue* findAttribute(const Node* node, const char* name) {
-    for (const AttrValue* attr = node->attributes; attr != nullptr; attr = attr->next)
-        if (attr->name != nullptr && std::strcmp(attr->name, name) == 0) return attr;
-    return nullptr;
 }
 
 void addQuoted(Document& doc, const AttrValue* attr) {
@@ -98,7 +92,7 @@ struct ScriptDelimiters {
 };
 
 ScriptDelimiters scriptDelimiters(const Node* node) {
-    const AttrValue* type = findAttribute(node, "type");
+    const AttrValue* type = findAttributeByName(node, "type");
     if (type == nullptr || type->value == nullptr) return {};
     if (compareStringsIgnoreCase(type->value, "text/javascript") == 0) return {"//", ""};
     if (compareStringsIgnoreCase(type->value, "text/css") == 0) return {"/*", "*/"};
@@ -177,7 +171,7 @@ void printTextarea(Document& doc, PrintMode mode, std::uint32_t indent, Node* no
     const std::uint64_t saved = suspendWrapping(doc);
     printTag(doc, mode | ModePreformatted, indent, node);
     const Node* first = node->firstChild;
-    if (textNode(first)) {
+    if (isText(first)) {
         const TextSpan text = nodeText(doc, first);
         if (text.length > 0 && text.data[0] == '\n') flushLine(doc, 0);
     }
@@ -229,7 +223,7 @@ void printBlockElement(Document& doc, PrintMode mode, std::uint32_t indent, Node
         printTag(doc, mode, indent, node);
         if (indented) {
             // A list item that begins with text keeps that text on the line of its tag.
-            if (!(hasTagId(node, TagId::Li) && textNode(node->firstChild))) flushLineIfPending(doc, inner);
+            if (!(hasTagId(node, TagId::Li) && isText(node->firstChild))) flushLineIfPending(doc, inner);
         } else if (structural) {
             flushLine(doc, inner);
         }
@@ -237,7 +231,7 @@ void printBlockElement(Document& doc, PrintMode mode, std::uint32_t indent, Node
 
     for (Node* child = node->firstChild; child != nullptr; child = child->next) {
         // Without indentation, a block that follows text still starts a line of its own.
-        if (indentOption == No && textNode(child->prev) && child->tag != nullptr && !inlineNode(child))
+        if (indentOption == No && isText(child->prev) && child->tag != nullptr && !inlineNode(child))
             flushLine(doc, inner);
         printTree(doc, mode, inner, child);
     }
@@ -293,7 +287,7 @@ namespace {
 
 bool holdsUncarriedChar(const Document& doc, const CharRules& rules, const Node* element) {
     for (const Node* child = element->firstChild; child != nullptr; child = child->next) {
-        if (!textNode(child)) continue;
+        if (!isText(child)) continue;
         const TextSpan text = nodeText(doc, child);
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data);
         for (std::uint32_t at = 0; at < text.length; ++at) {
@@ -400,8 +394,8 @@ void printComment(Document& doc, std::uint32_t indent, const Node* node) {
 }
 
 void printDoctype(Document& doc, std::uint32_t indent, const Node* node) {
-    const AttrValue* publicId = findAttribute(node, "PUBLIC");
-    const AttrValue* systemId = findAttribute(node, "SYSTEM");
+    const AttrValue* publicId = findAttributeByName(node, "PUBLIC");
+    const AttrValue* systemId = findAttributeByName(node, "SYSTEM");
     if (publicId != nullptr && publicId->value == nullptr) publicId = nullptr;
     if (systemId != nullptr && systemId->value == nullptr) systemId = nullptr;
 
@@ -463,12 +457,7 @@ void printXmlDeclaration(Document& doc, std::uint32_t indent, Node* node) {
     storeOptionInt(doc, OptionId::UppercaseAttributes, 0);
     addAscii(doc, "<?xml");
     for (const char* name : {"version", "encoding", "standalone"}) {
-        for (AttrValue* attr = node->attributes; attr != nullptr; attr = attr->next) {
-            if (attr->name != nullptr && std::strcmp(attr->name, name) == 0) {
-                printAttribute(doc, indent, node, attr);
-                break;
-            }
-        }
+        if (AttrValue* attr = findAttributeByName(node, name)) printAttribute(doc, indent, node, attr);
     }
     storeOptionInt(doc, OptionId::UppercaseAttributes, savedUpper);
     // The question mark is supplied unless the declaration's own text already ends in one.
@@ -525,7 +514,7 @@ void printScriptStyle(Document& doc, PrintMode mode, Node* node) {
     if (option(doc, OptionId::OutputXhtml) && node->firstChild != nullptr) {
         const Node* first = node->firstChild;
         markContent =
-            !(textNode(first) && nodeText(doc, first).view().find("<![CDATA[") != std::string_view::npos);
+            !(isText(first) && nodeText(doc, first).view().find("<![CDATA[") != std::string_view::npos);
         if (markContent) delimiters = scriptDelimiters(node);
     }
     if (markContent) {
@@ -534,13 +523,13 @@ void printScriptStyle(Document& doc, PrintMode mode, Node* node) {
     }
 
     for (Node* child = node->firstChild; child != nullptr; child = child->next) {
-        if (markContent && textNode(child))
+        if (markContent && isText(child))
             printCdataContent(doc, mode, child);
         else
             printTree(doc, mode, 0, child);
     }
     const Node* last = node->lastChild;
-    if (last == nullptr || !textNode(last) || !endsWithLineFeed(nodeText(doc, last).view()))
+    if (last == nullptr || !isText(last) || !endsWithLineFeed(nodeText(doc, last).view()))
         flushLineIfPending(doc, 0);
 
     if (markContent) {
@@ -549,7 +538,7 @@ void printScriptStyle(Document& doc, PrintMode mode, Node* node) {
     }
     if (node->firstChild != nullptr) doc.printState.indents[0].spaces = 0;
     printEndTag(doc, node);
-    if (indentMode(doc) == No && node->next != nullptr && !inlineNode(node) && !textNode(node))
+    if (indentMode(doc) == No && node->next != nullptr && !inlineNode(node) && !isText(node))
         flushLine(doc, 0);
 }
 

@@ -24,7 +24,7 @@ void printXmlElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* 
     }
     bool mixed = false;
     for (const Node* child = node->firstChild; child != nullptr && !mixed; child = child->next)
-        mixed = textNode(child);
+        mixed = isText(child);
     flushLineIfPending(doc, indent);
     std::uint32_t inner;
     if (preservesSpace(doc, node)) {
