@@ -32,7 +32,7 @@ bool isPreformatted(const Node* node) {
 // than br.
 bool isInlineFlow(const Node* node) {
     return isElement(node) && node->tag != nullptr && hasModelBits(node, ContentModel::Inline) &&
-           !hasModelBits(node, ContentModel::Block) && !hasTag(node, TagId::Br);
+           !hasModelBits(node, ContentModel::Block) && !hasTagId(node, TagId::Br);
 }
 
 // What stands on the line right before (or after) a node: nothing (the edge of a block,
