@@ -26,12 +26,19 @@ void printText(Document& doc, PrintMode mode, std::uint32_t indent, const Node* 
 // track string literals for wrap-script-literals.
 void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int quote, bool wrappable,
                     bool isEvent);
-// Appends the separator, the name and the value of one attribute of the node.
+// Appends the separator, the name and the value of one attribute of the node; the name is
+// upper case when `upperCaseName` is set (the four-argument form: as uppercase-attributes
+// says).
+void printAttribute(Document& doc, std::uint32_t indent, Node* node, AttrValue* attribute,
+                    bool upperCaseName);
 void printAttribute(Document& doc, std::uint32_t indent, Node* node, AttrValue* attribute);
 // All attributes of the node in list order (server-page blocks in attribute position
 // included); may add an xml:space attribute to the node first.
 void printAttributes(Document& doc, std::uint32_t indent, Node* node);
-// "<", the name, the attributes, the closing, and whether the line may break after it.
+// "<", the name, the attributes, the closing, and whether the line may break after it. The
+// tag is written as self-closed when `selfClosed` is set (the four-argument form: when the
+// node is an empty-element tag).
+void printTag(Document& doc, PrintMode mode, std::uint32_t indent, Node* node, bool selfClosed);
 void printTag(Document& doc, PrintMode mode, std::uint32_t indent, Node* node);
 // "</", the name, ">".
 void printEndTag(Document& doc, const Node* node);

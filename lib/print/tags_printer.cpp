@@ -215,6 +215,11 @@ void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int 
 }
 
 void printAttribute(Document& doc, std::uint32_t indent, Node* node, AttrValue* attribute) {
+    printAttribute(doc, indent, node, attribute, option(doc, OptionId::UppercaseAttributes));
+}
+
+void printAttribute(Document& doc, std::uint32_t indent, Node* node, AttrValue* attribute,
+                    bool upperCaseName) {
     bool indentAttributes = option(doc, OptionId::IndentAttributes);
     std::uint32_t extra = indentAttributes ? attrIndentWidth(doc, node) : 0;
     bool first = attribute == node->attributes;
@@ -235,7 +240,7 @@ void printAttribute(Document& doc, std::uint32_t indent, Node* node, AttrValue* 
         flushLine(doc, indent + extra);
     }
 
-    addName(doc, attribute->name, option(doc, OptionId::UppercaseAttributes));
+    addName(doc, attribute->name, upperCaseName);
     wrapIfFull(doc, indent);
 
     if (attribute->value != nullptr) {
@@ -271,6 +276,10 @@ void printAttributes(Document& doc, std::uint32_t indent, Node* node) {
 }
 
 void printTag(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
+    printTag(doc, mode, indent, node, node->kind == NodeKind::EmptyElementTag);
+}
+
+void printTag(Document& doc, PrintMode mode, std::uint32_t indent, Node* node, bool selfClosed) {
     LineBuffer& line = doc.printState;
     appendToLine(doc, line, '<');
     if (node->kind == NodeKind::EndTag) appendToLine(doc, line, '/');
@@ -278,15 +287,13 @@ void printTag(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
     printAttributes(doc, indent, node);
 
     bool xmlSyntax = option(doc, OptionId::OutputXml) || option(doc, OptionId::OutputXhtml);
-    if (xmlSyntax && (node->kind == NodeKind::EmptyElementTag || modelHas(node, ContentModel::Empty))) {
+    if (xmlSyntax && (selfClosed || modelHas(node, ContentModel::Empty))) {
         appendToLine(doc, line, ' ');
         appendToLine(doc, line, '/');
     }
     appendToLine(doc, line, '>');
 
-    if ((node->kind == NodeKind::EmptyElementTag && !option(doc, OptionId::OutputXhtml)) ||
-        (mode & ModePreformatted) != 0)
-        return;
+    if ((selfClosed && !option(doc, OptionId::OutputXhtml)) || (mode & ModePreformatted) != 0) return;
 
     wrapIfFull(doc, indent);
     bool isBr = hasTagId(node, TagId::Br);

@@ -21,6 +21,9 @@ namespace vorl {
 
 namespace {
 
+// A script or style element, written self-closed when `selfClosed`.
+void printScriptStyleElement(Document& doc, PrintMode mode, Node* node, bool selfClosed);
+
 bool option(const Document& doc, OptionId id) { return printFlag(doc, id); }
 
 std::uint32_t indentStep(const Document& doc) {
@@ -154,7 +157,7 @@ void printEmptyElement(Document& doc, PrintMode mode, std::uint32_t indent, Node
 void printPreformatted(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
     flushLineIfPending(doc, indent);
     if (option(doc, OptionId::VerticalSpace) && !isFirstChild(node)) flushLine(doc, indent);
-    printTag(doc, mode, indent, node);
+    printTag(doc, mode, indent, node, false);
     flushLine(doc, 0);
     for (Node* child = node->firstChild; child != nullptr; child = child->next)
         printTree(doc, mode | ModePreformatted | ModeNoWrap, 0, child);
@@ -169,7 +172,7 @@ void printPreformatted(Document& doc, PrintMode mode, std::uint32_t indent, Node
 // a line feed right after the start tag.
 void printTextarea(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
     const std::uint64_t saved = suspendWrapping(doc);
-    printTag(doc, mode | ModePreformatted, indent, node);
+    printTag(doc, mode | ModePreformatted, indent, node, false);
     const Node* first = node->firstChild;
     if (isText(first)) {
         const TextSpan text = nodeText(doc, first);
@@ -189,7 +192,7 @@ void printInlineElement(Document& doc, PrintMode mode, std::uint32_t indent, Nod
             printTree(doc, mode | ModeNoWrap, indent, child);
         return;
     }
-    printTag(doc, mode, indent, node);
+    printTag(doc, mode, indent, node, false);
     if (wantsIndentedContent(doc, node)) {
         const std::uint32_t inner = deeperIndent(doc, indent);
         flushLineIfPending(doc, inner);
@@ -220,7 +223,7 @@ void printBlockElement(Document& doc, PrintMode mode, std::uint32_t indent, Node
     const bool hideStartTag =
         hideEndtags && modelHas(node, ContentModel::OptionalStart) && node->attributes == nullptr;
     if (!hideStartTag) {
-        printTag(doc, mode, indent, node);
+        printTag(doc, mode, indent, node, false);
         if (indented) {
             // A list item that begins with text keeps that text on the line of its tag.
             if (!(hasTagId(node, TagId::Li) && isText(node->firstChild))) flushLineIfPending(doc, inner);
@@ -261,19 +264,16 @@ void printElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* nod
         printEmptyElement(doc, mode, indent, node);
         return;
     }
-    if (node->kind == NodeKind::EmptyElementTag) {
-        // Neither HTML nor XHTML has a self-closed form for elements that may have content:
-        // the element is written with an end tag, and the tree says so too. (In HTML the
-        // start tag alone would open an element that the next reading stretches over
-        // whatever follows.)
-        node->kind = NodeKind::StartTag;
-    }
+    // Neither HTML nor XHTML has a self-closed form for elements that may have content: from
+    // here on every element is written with a start tag and an end tag, also one that was
+    // self-closed in the input. (In HTML the start tag alone would open an element that
+    // the next reading stretches over whatever follows.)
     if (hasTagId(node, TagId::Textarea)) {
         printTextarea(doc, mode, indent, node);
     } else if (node->tag != nullptr && node->tag->builder == BuilderId::Pre) {
         printPreformatted(doc, mode, indent, node);
     } else if (hasTagId(node, TagId::Script) || hasTagId(node, TagId::Style)) {
-        printScriptStyle(doc, mode | ModePreformatted | ModeNoWrap | ModeCdata, node);
+        printScriptStyleElement(doc, mode | ModePreformatted | ModeNoWrap | ModeCdata, node, false);
     } else if (inlineNode(node)) {
         printInlineElement(doc, mode, indent, node);
     } else {
@@ -452,14 +452,11 @@ void printProcessingInstruction(Document& doc, std::uint32_t indent, const Node*
 void printXmlDeclaration(Document& doc, std::uint32_t indent, Node* node) {
     setWrapPoint(doc, indent);
     const std::uint64_t savedMargin = suspendWrapping(doc);
-    // The declaration's pseudo-attributes are lower case whatever the attribute option says.
-    const std::uint64_t savedUpper = optionInt(doc, OptionId::UppercaseAttributes);
-    storeOptionInt(doc, OptionId::UppercaseAttributes, 0);
     addAscii(doc, "<?xml");
     for (const char* name : {"version", "encoding", "standalone"}) {
-        if (AttrValue* attr = findAttributeByName(node, name)) printAttribute(doc, indent, node, attr);
+        // The pseudo-attributes are lower case whatever the attribute option says.
+        if (AttrValue* attr = findAttributeByName(node, name)) printAttribute(doc, indent, node, attr, false);
     }
-    storeOptionInt(doc, OptionId::UppercaseAttributes, savedUpper);
     // The question mark is supplied unless the declaration's own text already ends in one.
     // Only its own text counts: the byte before an empty span belongs to whatever the text
     // buffer held before it (text ending in "?" just before the declaration, say).
@@ -502,9 +499,11 @@ void printCdataSection(Document& doc, std::uint32_t indent, const Node* node) {
     restoreWrapping(doc, saved);
 }
 
-void printScriptStyle(Document& doc, PrintMode mode, Node* node) {
+namespace {
+
+void printScriptStyleElement(Document& doc, PrintMode mode, Node* node, bool selfClosed) {
     if (isInsideHead(node)) flushLine(doc, 0);
-    printTag(doc, mode, 0, node);
+    printTag(doc, mode, 0, node, selfClosed);
     flushLine(doc, 0);
 
     // XHTML output wraps the content in a CDATA section, commented out for the script or
@@ -540,6 +539,12 @@ void printScriptStyle(Document& doc, PrintMode mode, Node* node) {
     printEndTag(doc, node);
     if (indentMode(doc) == No && node->next != nullptr && !inlineNode(node) && !isText(node))
         flushLine(doc, 0);
+}
+
+}  // namespace
+
+void printScriptStyle(Document& doc, PrintMode mode, Node* node) {
+    printScriptStyleElement(doc, mode, node, node->kind == NodeKind::EmptyElementTag);
 }
 
 }  // namespace vorl

@@ -368,11 +368,15 @@ TEST_P(TreePrinting, ExactBytes) {
 
 INSTANTIATE_TEST_SUITE_P(TreePrinter, TreePrinting, testing::ValuesIn(kTreeCases), ByName());
 
-TEST_F(TreePrinterTest, SelfClosedElementBecomesStartTagInXhtml) {
+// An element that may have content has no self-closed form in XHTML: it is written with
+// an end tag, and the tree is left as it was.
+TEST_F(TreePrinterTest, SelfClosedElementIsWrittenWithAnEndTagInXhtml) {
     set(OptionId::OutputXhtml, 1);
     Node* div = element("div", body, NodeKind::EmptyElementTag);
-    printDocument(true);
-    EXPECT_EQ(div->kind, NodeKind::StartTag);
+    const std::string out = printDocument(true);
+    EXPECT_NE(out.find("<div></div>"), std::string::npos) << out;
+    EXPECT_EQ(out.find("<div />"), std::string::npos) << out;
+    EXPECT_EQ(div->kind, NodeKind::EmptyElementTag);
 }
 
 TEST_F(TreePrinterTest, ProcessingInstructionClosedInSource) {
