@@ -79,4 +79,29 @@ inline void discard(Document& doc, const Node* element, Node* token) {
     freeNode(doc, token);
 }
 
+inline std::uint32_t textLength(const Node* node) {
+    return node->textEnd > node->textStart ? node->textEnd - node->textStart : 0;
+}
+
+inline Node* firstChildWithTag(const Node* parent, TagId id) {
+    for (Node* child = parent->firstChild; child != nullptr; child = child->next) {
+        if (hasTagId(child, id)) return child;
+    }
+    return nullptr;
+}
+
+inline Node* lastChildWithTag(const Node* parent, TagId id) {
+    for (Node* child = parent->lastChild; child != nullptr; child = child->prev) {
+        if (hasTagId(child, id)) return child;
+    }
+    return nullptr;
+}
+
+inline Node* htmlAncestor(Node* element) {
+    for (Node* up = element; up != nullptr; up = up->parent) {
+        if (hasTagId(up, TagId::Html)) return up;
+    }
+    return nullptr;
+}
+
 }  // namespace vorl::builders
