@@ -79,6 +79,8 @@ constexpr TreePass kRepairPasses[] = {
                                [](Document& d, const Settings&) { fixNameAndId(d, d.root.firstChild); }},
     {"html namespace",         [](Document&, const Settings& s) { return s.rootHasChildren; },
                                [](Document& d, const Settings& s) { fixHtmlNamespace(d, forXhtmlOutput(s)); }},
+    {"foreign namespaces",     [](Document&, const Settings& s) { return s.rootHasChildren && forXhtmlOutput(s); },
+                               [](Document& d, const Settings&) { addForeignNamespaces(d); }},
     {"language attributes",    [](Document&, const Settings& s) { return s.rootHasChildren; },
                                [](Document& d, const Settings& s) {
                                    fixLanguageAttributes(d, d.root.firstChild, forXhtmlOutput(s), true); }},

@@ -136,6 +136,8 @@ const char* systemIdFor(VersionMask version) {
 }
 
 const char* displayNameFor(VersionMask version) {
+    // HTML5 has no public identifier, so no row of the declaration table.
+    if (version == VersionHtml5) return "HTML5";
     const DoctypeDef* row = doctypeFor(version);
     return row ? row->displayName : nullptr;
 }
@@ -143,7 +145,7 @@ const char* displayNameFor(VersionMask version) {
 VersionMask versionForPublicId(const char* publicId) {
     if (!publicId) return 0;
     for (const DoctypeDef* row = kDoctypes; row->version; ++row)
-        if (compareStringsIgnoreCase(row->publicId, publicId) == 0) return row->version;
+        if (row->publicId && compareStringsIgnoreCase(row->publicId, publicId) == 0) return row->version;
     return 0;
 }
 

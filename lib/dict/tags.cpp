@@ -30,12 +30,36 @@ constexpr TagDef kBuiltinTags[] = {
 // clang-format on
 static_assert(std::size(kBuiltinTags) == kBuiltinTagCount);
 
+constexpr TagDef kHtml5Tags[] = {
+#define VORL_HTML5_TAG(id, enumerator, name, model, builder, verifier) \
+    {TagId(id), name, VersionHtml5, nullptr, model, BuilderId::builder, VerifierId::verifier, nullptr},
+#include "lib/dict/html5_tags.def"
+#undef VORL_HTML5_TAG
+};
+static_assert(std::size(kHtml5Tags) == kHtml5TagCount);
+
+// Which built-in rows HTML5 dropped, by id.
+constexpr auto kDroppedByHtml5 = [] {
+    std::array<bool, kBuiltinTagCount + 1> dropped{};
+#define VORL_HTML5_DROPPED(enumerator) dropped[std::size_t(TagId::enumerator)] = true;
+#include "lib/dict/html5_dropped.def"
+#undef VORL_HTML5_DROPPED
+    return dropped;
+}();
+
 constexpr bool rowsInIdOrder() {
     for (int i = 0; i < kBuiltinTagCount; ++i)
         if (int(kBuiltinTags[i].id) != i + 1) return false;
     return true;
 }
 static_assert(rowsInIdOrder(), "every built-in row's id is its position");
+
+constexpr bool html5RowsInIdOrder() {
+    for (int i = 0; i < kHtml5TagCount; ++i)
+        if (int(kHtml5Tags[i].id) != kBuiltinTagCount + 1 + i) return false;
+    return true;
+}
+static_assert(html5RowsInIdOrder(), "the HTML5 rows follow the built-in ones");
 
 // The same hash in one pass over a NUL-terminated name.
 constexpr std::uint32_t rawNameHash(const char* name) {
@@ -50,7 +74,20 @@ const TagDef* findBuiltin(const char* name, std::size_t length) {
     return findByName(kBuiltinIndex, kBuiltinTags, name, length);
 }
 
-const TagDef* findBuiltin(const char* name) { return findBuiltin(name, std::strlen(name)); }
+constexpr auto kHtml5Index = buildNameIndex<64>(kHtml5Tags);
+
+// The built-in row, then in an HTML5 document the HTML5 one.
+const TagDef* findKnown(const TagState& state, const char* name, std::size_t length) {
+    if (const TagDef* row = findBuiltin(name, length)) return row;
+    if (state.html5) return findByName(kHtml5Index, kHtml5Tags, name, length);
+    return nullptr;
+}
+
+// A custom element's name: a lower-case letter first, a hyphen somewhere.
+bool isCustomElementName(const char* name) {
+    if (name == nullptr || !(name[0] >= 'a' && name[0] <= 'z')) return false;
+    return std::strchr(name, '-') != nullptr;
+}
 
 // The declared tags by name, in chained buckets whose number doubles as tags are
 // declared, so declaring and finding a tag stays constant-time however many a
@@ -94,11 +131,11 @@ struct LookupCache {
 
 LookupCache* cacheOf(const TagState& state) { return static_cast<LookupCache*>(state.lookupCache); }
 
-void addCacheCell(TagState& state, TagDef* tag) {
-    LookupCache* cache = cacheOf(state);
+void addCacheCell(void*& slot, TagDef* tag) {
+    LookupCache* cache = static_cast<LookupCache*>(slot);
     if (!cache) {
         cache = new LookupCache();
-        state.lookupCache = cache;
+        slot = cache;
     }
     if (cache->count >= cache->buckets.size()) cache->grow();
     CacheCell* cell = allocateZeroed<CacheCell>();
@@ -123,13 +160,15 @@ void removeCacheCell(TagState& state, const TagDef* tag) {
     }
 }
 
-TagDef* findDeclared(const TagState& state, const char* name) {
-    LookupCache* cache = cacheOf(state);
+TagDef* findInCache(void* slot, const char* name) {
+    auto* cache = static_cast<LookupCache*>(slot);
     if (!cache || cache->count == 0) return nullptr;
     for (CacheCell* cell = cache->bucketOf(name); cell; cell = cell->next)
         if (std::strcmp(cell->tag->name, name) == 0) return cell->tag;
     return nullptr;
 }
+
+TagDef* findDeclared(const TagState& state, const char* name) { return findInCache(state.lookupCache, name); }
 
 void freeDeclaredTag(TagDef* tag) {
     release(const_cast<char*>(tag->name));
@@ -169,6 +208,7 @@ void initTagState(Document& doc) {
 
 void releaseTagState(Document& doc) {
     TagState& state = doc.tagState;
+    dropCustomTags(state);
     delete cacheOf(state);
     state.lookupCache = nullptr;
     for (TagDef* tag = state.declaredTags; tag;) {
@@ -182,8 +222,25 @@ void releaseTagState(Document& doc) {
 
 const TagDef* lookupTag(const TagState& state, const char* name) {
     if (!name) return nullptr;
-    if (const TagDef* row = findBuiltin(name)) return row;
-    return findDeclared(state, name);
+    return lookupTag(state, name, std::strlen(name));
+}
+
+bool isHtml5Element(const TagDef* tag) {
+    if (tag == nullptr) return false;
+    const int id = int(tag->id);
+    if (id >= 1 && id <= kBuiltinTagCount) return !kDroppedByHtml5[std::size_t(id)];
+    return (tag->versions & VersionHtml5) != 0;
+}
+
+void dropCustomTags(TagState& state) {
+    delete static_cast<LookupCache*>(state.customCache);
+    state.customCache = nullptr;
+    for (TagDef* tag = state.customTags; tag;) {
+        TagDef* next = tag->nextDeclared;
+        freeDeclaredTag(tag);
+        tag = next;
+    }
+    state.customTags = nullptr;
 }
 
 const TagDef* tagById(TagId id) { return tagById(int(id)); }
@@ -195,9 +252,30 @@ const TagDef* tagById(int id) {
 
 const TagDef* lookupTag(const TagState& state, const char* name, std::size_t length) {
     if (!name) return nullptr;
-    if (const TagDef* row = findBuiltin(name, length)) return row;
-    return findDeclared(state, name);
+    if (const TagDef* row = findKnown(state, name, length)) return row;
+    if (const TagDef* row = findDeclared(state, name)) return row;
+    return state.html5 ? findInCache(state.customCache, name) : nullptr;
 }
+
+namespace {
+
+// A custom element of an HTML5 document gets a row of its own, kept for the document:
+// it stands inline or as a block, as the context asks.
+const TagDef* customTagFor(TagState& state, const char* name) {
+    TagDef* tag = allocateZeroed<TagDef>();
+    tag->id = TagId::Unknown;
+    tag->name = duplicateString(name);
+    tag->versions = VersionHtml5;
+    tag->model = Block | Inline | Mixed;
+    tag->builder = BuilderId::Inline;
+    tag->verifier = VerifierId::None;
+    tag->nextDeclared = state.customTags;
+    state.customTags = tag;
+    addCacheCell(state.customCache, tag);
+    return tag;
+}
+
+}  // namespace
 
 bool assignTag(Document& doc, Node* node, std::size_t nameLength) {
     if (getOptionBool(doc, OptionId::InputXml)) {
@@ -206,6 +284,8 @@ bool assignTag(Document& doc, Node* node, std::size_t nameLength) {
     }
     if (!node->elementName) return false;
     const TagDef* tag = lookupTag(doc.tagState, node->elementName, nameLength);
+    if (!tag && doc.tagState.html5 && isCustomElementName(node->elementName))
+        tag = customTagFor(doc.tagState, node->elementName);
     if (!tag) return false;
     node->tag = tag;
     return true;
@@ -218,6 +298,8 @@ bool assignTag(Document& doc, Node* node) {
     }
     if (!node->elementName) return false;
     const TagDef* tag = lookupTag(doc.tagState, node->elementName);
+    if (!tag && doc.tagState.html5 && isCustomElementName(node->elementName))
+        tag = customTagFor(doc.tagState, node->elementName);
     if (!tag) return false;
     node->tag = tag;
     return true;
@@ -231,7 +313,7 @@ BuilderId builderFor(Document& doc, const Node* node) {
 void registerUserTag(TagState& state, const char* name, VersionMask versions, ContentModel model,
                      BuilderId builder, VerifierId verifier) {
     if (!name) return;
-    if (findBuiltin(name)) return;  // built-in tags cannot be redefined
+    if (findKnown(state, name, std::strlen(name))) return;  // built-in tags cannot be redefined
     TagDef* tag = findDeclared(state, name);
     if (!tag) {
         tag = allocateZeroed<TagDef>();
@@ -239,7 +321,7 @@ void registerUserTag(TagState& state, const char* name, VersionMask versions, Co
         tag->name = duplicateString(name);
         tag->nextDeclared = state.declaredTags;
         state.declaredTags = tag;
-        addCacheCell(state, tag);
+        addCacheCell(state.lookupCache, tag);
     }
     // A name declared again under another kind keeps the earlier kind's bits too.
     tag->versions = versions;

@@ -19,8 +19,13 @@ enum class TagId : std::int32_t {
 #define VORL_TAG(id, enumerator, name, versions, model, builder, verifier) enumerator = id,
 #include "lib/dict/tags.def"
 #undef VORL_TAG
+#define VORL_HTML5_TAG(id, enumerator, name, model, builder, verifier) enumerator = id,
+#include "lib/dict/html5_tags.def"
+#undef VORL_HTML5_TAG
 };
 inline constexpr int kBuiltinTagCount = 119;
+// The HTML5 rows follow the built-in ones, from id 120 on.
+inline constexpr int kHtml5TagCount = 32;
 
 // What an element may contain and where it may stand; the parser, the cleaning passes
 // and the printer decide by these bits.
@@ -88,9 +93,10 @@ enum class BuilderId : std::uint8_t {
     ColGroup,
     Select,
     OptGroup,
-    FieldText
+    FieldText,
+    Foreign  // svg and math: their content is read as XML
 };
-inline constexpr int kBuilderCount = 21;
+inline constexpr int kBuilderCount = 22;
 
 // The element verifiers, by identity; None means the default attribute check.
 // The routines behind them are dispatched by runVerifier (lib/dict/checks).
@@ -137,6 +143,9 @@ struct TagState {
     TagDef* xmlTag = nullptr;
     TagDef* declaredTags = nullptr;  // newest first
     void* lookupCache = nullptr;     // declared tags by name
+    bool html5 = false;              // the rows only HTML5 defines are known
+    TagDef* customTags = nullptr;    // the custom elements of this document, newest first
+    void* customCache = nullptr;     // custom elements by name
 };
 
 void initTagState(Document& doc);
@@ -149,6 +158,12 @@ std::uint32_t nameHash(const char* name);
 const TagDef* lookupTag(const TagState& state, const char* name);
 // The same for a NUL-terminated name whose length is known.
 const TagDef* lookupTag(const TagState& state, const char* name, std::size_t length);
+// True when HTML5 defines the element: an HTML5 row, a custom element, or a built-in row
+// that HTML5 kept.
+bool isHtml5Element(const TagDef* tag);
+// Forgets the custom elements of the last document.
+void dropCustomTags(TagState& state);
+
 // The built-in row of that id; null outside 1 to 119.
 const TagDef* tagById(TagId id);
 const TagDef* tagById(int id);

@@ -31,6 +31,8 @@ inline constexpr VersionMask VersionProprietary2        = 0x04000;
 inline constexpr VersionMask VersionProprietary3        = 0x08000;
 // Generic XML: the XML declaration's pseudo-attributes, xml:lang, xml:space, the XML entities.
 inline constexpr VersionMask VersionXml                 = 0x10000;
+// HTML5: only documents read in HTML5 mode start with it in their running mask.
+inline constexpr VersionMask VersionHtml5               = 0x20000;
 
 inline constexpr VersionMask VersionsAllW3c      = 0x1FFF;  // HTML 2.0 through XHTML Basic
 inline constexpr VersionMask VersionsFromHtml40  = 0x1FFC;  // HTML 4.0 Strict through XHTML Basic
@@ -59,15 +61,16 @@ struct VersionEvidence {
     VersionMask versionsBesideTree = VersionsAllHtml;
 };
 
-// Narrows the running mask; the proprietary bits are never removed this way.
+// Narrows the running mask; the proprietary bits are never removed this way, nor is the
+// HTML5 bit, which only what HTML5 lacks takes away.
 inline void narrowVersions(VersionEvidence& evidence, VersionMask versions) {
-    evidence.versions &= versions | VersionsProprietary;
-    evidence.versionsBesideTree &= versions | VersionsProprietary;
+    evidence.versions &= versions | VersionsProprietary | VersionHtml5;
+    evidence.versionsBesideTree &= versions | VersionsProprietary | VersionHtml5;
 }
 
 // The same for what the tree shows: only the running mask narrows.
 inline void narrowVersionsForTree(VersionEvidence& evidence, VersionMask versions) {
-    evidence.versions &= versions | VersionsProprietary;
+    evidence.versions &= versions | VersionsProprietary | VersionHtml5;
 }
 
 }  // namespace vorl

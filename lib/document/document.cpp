@@ -275,6 +275,9 @@ int parseInputStream(Document& doc, InputStream& input) {
 
     newScanner(doc);
     resetRoot(doc, doc.scanPosition.line, doc.scanPosition.column);
+    doc.tagState.html5 = false;
+    dropCustomTags(doc.tagState);
+    if (!xmlInput && optionInt(doc, OptionId::Html5) == Yes) startHtml5(doc);
 
     doc.inputStartedWithBom = false;
     int announced = readBom(input);

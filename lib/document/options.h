@@ -13,7 +13,7 @@ enum class OptionId : int {
 #include "lib/document/options.def"
 #undef VORL_OPTION
 };
-inline constexpr int kOptionCount = 84;
+inline constexpr int kOptionCount = 85;
 
 enum class OptionCategory : int { Markup = 0, Diagnostics = 1, Print = 2, Encoding = 3, Misc = 4 };
 enum class OptionType : int { String = 0, Integer = 1, Boolean = 2 };

@@ -56,6 +56,7 @@ constexpr Builder kBuilderFunctions[kBuilderCount] = {
     buildSelect,     // Select
     buildOptGroup,   // OptGroup
     buildFieldText,  // FieldText
+    buildForeign,    // Foreign
 };
 // clang-format on
 

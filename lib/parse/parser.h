@@ -36,6 +36,8 @@ void buildBlock(Document& doc, Node* element, TokenMode mode);
 void buildEmpty(Document& doc, Node* element, TokenMode mode);
 void buildPre(Document& doc, Node* element, TokenMode mode);
 void buildRawText(Document& doc, Node* element, TokenMode mode);
+// svg and math in an HTML5 document: the content is read as XML, case and "/>" kept.
+void buildForeign(Document& doc, Node* element, TokenMode mode);
 // Lists, tables and forms.
 void buildList(Document& doc, Node* list, TokenMode mode);
 void buildDefList(Document& doc, Node* dl, TokenMode mode);

@@ -158,8 +158,11 @@ void modernizeObsoleteElements(Document& doc, Node* first) {
     for (Node* node = first; node != nullptr; node = nextInDocumentOrder(node, boundary)) {
         if (!isElement(node) || node->tag == nullptr) continue;
         switch (node->tag->id) {
-            case TagId::Dir:
-            case TagId::Menu: coerceElement(doc, node, TagId::Ul, true, false); break;
+            case TagId::Menu:
+                // HTML5 has menu again, as a list of commands.
+                if (!doc.tagState.html5) coerceElement(doc, node, TagId::Ul, true, false);
+                break;
+            case TagId::Dir: coerceElement(doc, node, TagId::Ul, true, false); break;
             case TagId::Xmp:
             case TagId::Listing:
             case TagId::Plaintext: coerceElement(doc, node, TagId::Pre, true, false); break;
@@ -176,6 +179,14 @@ bool isRemovableEmpty(Document& doc, const Node* node) {
     const TagDef* tag = node->tag;
     if (tag == nullptr) return false;
     const bool hasAttributes = node->attributes != nullptr;
+    // The elements only HTML5 has, and custom ones, mean something empty (a slot, a canvas
+    // a script fills); nor does an HTML5 document lose an element that carries attributes
+    // (an icon, an option of a datalist).
+    if (doc.tagState.html5 && (hasAttributes || int(tag->id) > kBuiltinTagCount ||
+                               (tag->id == TagId::Unknown && !hasModel(tag, Declared))))
+        return false;
+    // A frameset whose template went to the head stays a frameset document.
+    if (doc.tagState.html5 && tag->id == TagId::Frameset) return false;
     // Block elements and anchors may exist for their attributes alone.
     if (hasAttributes && (hasModel(tag, Block) || tag->id == TagId::A)) return false;
     if (tag->id == TagId::P && !getOptionBool(doc, OptionId::DropEmptyParas)) return false;

@@ -154,6 +154,14 @@ void buildXmlElement(Document& doc, Node* element, TokenMode mode) {
     }
 }
 
+void buildForeign(Document& doc, Node* element, TokenMode mode) {
+    // No HTML content model holds below svg and math: their elements nest as written.
+    const std::uint64_t wasXml = optionInt(doc, OptionId::InputXml);
+    storeOptionInt(doc, OptionId::InputXml, 1);
+    buildXmlElement(doc, element, mode);
+    storeOptionInt(doc, OptionId::InputXml, wasXml);
+}
+
 void buildXmlDocumentTree(Document& doc) {
     // The tokenizer keeps name case and every element gets the generic entry from here on.
     storeOptionInt(doc, OptionId::InputXml, 1);

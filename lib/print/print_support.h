@@ -38,6 +38,12 @@ inline bool modelHas(const Node* node, ContentModel bits) {
     return node != nullptr && node->tag != nullptr && (modelBits(node->tag->model) & modelBits(bits)) != 0;
 }
 inline bool inlineNode(const Node* node) { return modelHas(node, ContentModel::Inline); }
+// svg, math or an element inside them, in an HTML5 document (the inner ones take the
+// generic XML entry): a self-closed one is written "<circle ... />".
+inline bool isForeignElement(const Document& doc, const Node* node) {
+    return doc.tagState.html5 && node->tag != nullptr &&
+           (node->tag == doc.tagState.xmlTag || node->tag->builder == BuilderId::Foreign);
+}
 
 // wrapLineIfFull, with its overflow test made here so that a line that fits costs no call.
 inline void wrapIfFull(Document& doc, std::uint32_t indent) {

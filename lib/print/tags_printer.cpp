@@ -287,7 +287,8 @@ void printTag(Document& doc, PrintMode mode, std::uint32_t indent, Node* node, b
     printAttributes(doc, indent, node);
 
     bool xmlSyntax = option(doc, OptionId::OutputXml) || option(doc, OptionId::OutputXhtml);
-    if (xmlSyntax && (selfClosed || modelHas(node, ContentModel::Empty))) {
+    if ((xmlSyntax && (selfClosed || modelHas(node, ContentModel::Empty))) ||
+        (selfClosed && isForeignElement(doc, node))) {
         appendToLine(doc, line, ' ');
         appendToLine(doc, line, '/');
     }

@@ -14,6 +14,7 @@
 #include "lib/print/line_buffer.h"
 #include "lib/print/markup_printer.h"
 #include "lib/print/print_support.h"
+#include "lib/print/xml_printer.h"
 #include "lib/report/report.h"
 #include "lib/scan/node.h"
 
@@ -260,7 +261,18 @@ void printBlockElement(Document& doc, PrintMode mode, std::uint32_t indent, Node
 }
 
 void printElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
-    if (modelHas(node, ContentModel::Empty)) {
+    if (node->tag != nullptr && node->tag->builder == BuilderId::Foreign && doc.tagState.html5) {
+        // svg and math stand where they are written; what they hold is XML, printed as
+        // XML prints it.
+        printTag(doc, mode, indent, node);
+        if (node->kind == NodeKind::EmptyElementTag) return;
+        for (Node* child = node->firstChild; child != nullptr; child = child->next)
+            printXmlTree(doc, mode, indent, child);
+        printEndTag(doc, node);
+        return;
+    }
+    if (modelHas(node, ContentModel::Empty) ||
+        (node->kind == NodeKind::EmptyElementTag && isForeignElement(doc, node))) {
         printEmptyElement(doc, mode, indent, node);
         return;
     }
@@ -272,7 +284,9 @@ void printElement(Document& doc, PrintMode mode, std::uint32_t indent, Node* nod
         printTextarea(doc, mode, indent, node);
     } else if (node->tag != nullptr && node->tag->builder == BuilderId::Pre) {
         printPreformatted(doc, mode, indent, node);
-    } else if (hasTagId(node, TagId::Script) || hasTagId(node, TagId::Style)) {
+    } else if (hasTagId(node, TagId::Script) || hasTagId(node, TagId::Style) ||
+               hasTagId(node, TagId::Template)) {
+        // Template content is inert: it is copied as it stands, like a script.
         printScriptStyleElement(doc, mode | ModePreformatted | ModeNoWrap | ModeCdata, node, false);
     } else if (inlineNode(node)) {
         printInlineElement(doc, mode, indent, node);
@@ -490,12 +504,15 @@ void printMarkedSection(Document& doc, std::uint32_t indent, const Node* node) {
 
 void printCdataSection(Document& doc, std::uint32_t indent, const Node* node) {
     const std::uint32_t at = option(doc, OptionId::IndentCdata) ? indent : 0;
-    flushLineIfPending(doc, at);
+    // Inside svg or math a section is part of the text around it: a line end after it
+    // would be a space when read again.
+    const bool inText = node->parent != nullptr && isForeignElement(doc, node->parent);
+    if (!inText) flushLineIfPending(doc, at);
     const std::uint64_t saved = suspendWrapping(doc);
     addAscii(doc, "<![CDATA[");
     printText(doc, ModeComment, at, node);
     addAscii(doc, "]]>");
-    flushLineIfPending(doc, at);
+    if (!inText) flushLineIfPending(doc, at);
     restoreWrapping(doc, saved);
 }
 

@@ -71,6 +71,21 @@ void addSystemIdIfMissing(Document& doc, Node* doctype, VersionMask version) {
 
 bool isEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
 
+constexpr const char* kLegacyCompat = "about:legacy-compat";
+
+// Makes the declaration the HTML5 one: no public identifier, and a system identifier only
+// when it is the legacy-compatible one the input gave.
+void writeHtml5Doctype(Document& doc, Node* doctype) {
+    doctype = doctypeToRewrite(doc, doctype);
+    if (doctype == nullptr) return;
+    if (AttrValue* publicId = findAttributeByName(doctype, "PUBLIC"))
+        removeAndFreeAttribute(doc, doctype, publicId);
+    AttrValue* systemId = findAttributeByName(doctype, "SYSTEM");
+    if (systemId != nullptr &&
+        (systemId->value == nullptr || compareStringsIgnoreCase(systemId->value, kLegacyCompat) != 0))
+        removeAndFreeAttribute(doc, doctype, systemId);
+}
+
 }  // namespace
 
 // --- Reading ----------------------------------------------------------------
@@ -180,6 +195,24 @@ Node* readDoctypeDeclaration(Document& doc) {
 
 // --- Versions ---------------------------------------------------------------
 
+bool isHtml5Doctype(const Node* doctype) {
+    if (doctype == nullptr || doctype->elementName == nullptr ||
+        compareStringsIgnoreCase(doctype->elementName, "html") != 0 || doctype->firstChild != nullptr)
+        return false;
+    if (findAttributeByName(doctype, "PUBLIC") != nullptr) return false;
+    const AttrValue* systemId = findAttributeByName(doctype, "SYSTEM");
+    return systemId == nullptr ||
+           (systemId->value != nullptr && compareStringsIgnoreCase(systemId->value, kLegacyCompat) == 0);
+}
+
+void startHtml5(Document& doc) {
+    doc.tagState.html5 = true;
+    if (doc.scanner != nullptr) {
+        doc.scanner->versions |= VersionHtml5;
+        doc.scanner->versionsBesideTree |= VersionHtml5;
+    }
+}
+
 VersionMask declaredVersionOf(Document& doc, Node* doctype) {
     AttrValue* publicId = findAttributeByName(doctype, "PUBLIC");
     if (publicId == nullptr || publicId->value == nullptr) return 0;
@@ -196,6 +229,7 @@ VersionMask declaredVersionOf(Document& doc, Node* doctype) {
 
 VersionMask contentVersion(Document& doc) {
     if (const Scanner* scanner = doc.scanner) {
+        if (doc.tagState.html5 && (scanner->versions & VersionHtml5)) return VersionHtml5;
         const VersionMask declared = scanner->declaredVersion;
         if ((declared == VersionXhtml11 || declared == VersionXhtmlBasic) && (scanner->versions & declared))
             return declared;
@@ -241,6 +275,11 @@ void fixDoctypeForXhtml(Document& doc) {
     }
     const char* userText = optionText(doc, OptionId::Doctype);
     if (mode == DoctypeUser && isEmptyText(userText)) return;
+    if (mode == DoctypeAuto && doc.tagState.html5) {
+        writeHtml5Doctype(doc, doctype);
+        scanner.chosenVersion = VersionHtml5;
+        return;
+    }
 
     doctype = doctypeToRewrite(doc, doctype);
     if (doctype == nullptr) return;
@@ -287,6 +326,12 @@ void fixDoctypeForHtml(Document& doc) {
     const DoctypeMode mode = doctypeMode(doc);
     const VersionMask declared = scanner.declaredVersion;
 
+    if (mode == DoctypeAuto && doc.tagState.html5) {
+        // An HTML5 document keeps the HTML5 declaration whatever its content looks like.
+        writeHtml5Doctype(doc, doctype);
+        scanner.chosenVersion = VersionHtml5;
+        return;
+    }
     if (mode == DoctypeAuto && (declared & scanner.versions) &&
         (!(declared & VersionsXhtml) || scanner.xhtmlSeen) && doctype != nullptr) {
         // The declaration given in the input fits the content: it stands.

@@ -22,6 +22,14 @@ Node* readDoctypeDeclaration(Document& doc);
 // switches the output to XHTML; a known identifier is rewritten to the table's form.
 VersionMask declaredVersionOf(Document& doc, Node* doctype);
 
+// True for the HTML5 declaration: root name html in any case, no public identifier, no
+// internal subset, and no system identifier but "about:legacy-compat".
+bool isHtml5Doctype(const Node* doctype);
+
+// Turns HTML5 handling on for the rest of the document: its elements become known and
+// the running mask gains the HTML5 bit.
+void startHtml5(Document& doc);
+
 // The version the content looks like.
 VersionMask contentVersion(Document& doc);
 

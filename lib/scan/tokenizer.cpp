@@ -518,7 +518,9 @@ bool TokenReader::startTagName(Node*& out) {
     if (t != '>') {
         if (t == '/') giveBack(in_, t, in_.column - 1);
         bool selfClosing = false;
-        AttrValue* attributes = readAttributes(doc_, selfClosing, xml_);
+        // The attributes of svg and math keep their case, as those inside them do.
+        const bool foreign = token->tag != nullptr && token->tag->builder == BuilderId::Foreign;
+        AttrValue* attributes = readAttributes(doc_, selfClosing, xml_ || foreign);
         if (attributes != nullptr) token->attributes = attributes;
         if (selfClosing) token->kind = NodeKind::EmptyElementTag;
     }
@@ -554,7 +556,12 @@ bool TokenReader::startTagName(Node*& out) {
         const bool quiet =
             getOptionBool(doc_, OptionId::Clean) && (tag->id == TagId::Nobr || tag->id == TagId::Wbr);
         if (!quiet) narrowVersionsForMarkup(doc_, tag->versions);
-        if ((tag->versions & VersionsProprietary) != 0) {
+        const bool html5 = doc_.tagState.html5 && isHtml5Element(tag);
+        if (doc_.tagState.html5 && !html5) {
+            s_.versions &= ~VersionHtml5;
+            s_.versionsBesideTree &= ~VersionHtml5;
+        }
+        if ((tag->versions & VersionsProprietary) != 0 && !html5) {
             if (!quiet) {
                 reportTagWarning(doc_, nullptr, token, MessageCode::ProprietaryElement);
                 if (tag->id == TagId::Spacer) doc_.layoutAdvice |= LayoutAdviceSpacer;
@@ -821,7 +828,12 @@ bool TokenReader::doctype(Node*& out) {
     Node* node = readDoctypeDeclaration(doc_);
     s_.state = ScanState::Content;
     if (node != nullptr) {
-        if (s_.declaredVersion == 0 && !xml_) s_.declaredVersion = declaredVersionOf(doc_, node);
+        if (s_.declaredVersion == 0 && !xml_) {
+            s_.declaredVersion = declaredVersionOf(doc_, node);
+            if (s_.declaredVersion == 0 && isHtml5Doctype(node) && optionInt(doc_, OptionId::Html5) == Auto)
+                startHtml5(doc_);
+            if (doc_.tagState.html5 && isHtml5Doctype(node)) s_.declaredVersion = VersionHtml5;
+        }
         out = node;
         return true;
     }
@@ -922,6 +934,8 @@ Node* readRawText(Document& doc, Node* element) {
     const std::size_t nameLength = stringLength(name);
     const bool hasSource = hasAttributeNamedIgnoreCase(element, "src");
     const bool isScript = compareStringsIgnoreCase(name, "script") == 0;
+    // Template content is markup kept for later: its end tags are neither faults nor escaped.
+    const bool isTemplate = element->tag != nullptr && element->tag->id == TagId::Template;
 
     doc.scanPosition = {in.line, in.column};
     s.lastWasSpace = false;
@@ -1008,7 +1022,7 @@ Node* readRawText(Document& doc, Node* element) {
         }
 
         if (matches && nesting > 0) --nesting;
-        if (!escaped) {
+        if (!escaped && !isTemplate) {
             // The warning stands at the end tag's name, the token where its text began.
             const SourcePosition atName{lessLine,
                                         advancePosition(lessColumn, static_cast<std::int64_t>(nameRead))};
@@ -1024,6 +1038,13 @@ Node* readRawText(Document& doc, Node* element) {
     }
 
     reportTagWarning(doc, element, nullptr, MessageCode::MissingEndTagFor);
+    // Templates left open inside the content are closed with it, or the first end tag
+    // printed after the content would close an inner one when read again.
+    if (isTemplate && !onlyWhite) {
+        for (; nesting > 0; --nesting)
+            for (const char* c = "</template>"; *c != '\0'; ++c)
+                appendChar(s, static_cast<unsigned char>(*c));
+    }
     s.textEnd = onlyWhite ? s.textStart : s.textLength;
     return newTextNode(s);
 }

@@ -46,7 +46,7 @@ TEST(OptionTable, EveryRowSitsAtItsIdAndIsFoundByItsNameInAnyCase) {
 }
 
 TEST(OptionTable, GettersOfAMissingRow) {
-    EXPECT_EQ(optionRowId(nullptr), 84);
+    EXPECT_EQ(optionRowId(nullptr), kOptionCount);
     EXPECT_EQ(optionRowName(nullptr), nullptr);
     EXPECT_EQ(optionRowCategory(nullptr), -1);
     EXPECT_EQ(optionRowType(nullptr), -1);
@@ -102,11 +102,11 @@ TEST(OptionTable, IterationVisitsOneToEightyThreeThenStops) {
         ASSERT_NE(row, nullptr);
         seen.push_back(optionRowId(row));
     }
-    ASSERT_EQ(seen.size(), 83u);
-    for (int i = 0; i < 83; ++i) EXPECT_EQ(seen[i], i + 1);
+    ASSERT_EQ(seen.size(), std::size_t(kOptionCount - 1));
+    for (int i = 0; i < kOptionCount - 1; ++i) EXPECT_EQ(seen[i], i + 1);
     EXPECT_EQ(nextOption(*doc, iterator), nullptr);
     EXPECT_EQ(iterator, 0);
-    int beyond = 84;
+    int beyond = kOptionCount;
     EXPECT_EQ(nextOption(*doc, beyond), nullptr);
     EXPECT_EQ(beyond, 0);
     releaseDocument(doc);
@@ -406,7 +406,7 @@ TEST_F(OptionText, MissingTextAndOptionsWithoutParserAreRefused) {
     EXPECT_EQ(setOptionFromText(*doc, OptionId::Wrap, nullptr), 0);
     EXPECT_EQ(setOptionFromText(*doc, OptionId::DoctypeMode, "strict"), 0);
     EXPECT_EQ(setOptionFromText(*doc, OptionId::Unknown, "1"), 0);
-    EXPECT_EQ(setOptionFromText(*doc, static_cast<OptionId>(84), "1"), 0);
+    EXPECT_EQ(setOptionFromText(*doc, static_cast<OptionId>(kOptionCount), "1"), 0);
     EXPECT_EQ(value(OptionId::Wrap), 68u);
     EXPECT_EQ(value(OptionId::DoctypeMode), 1u);
     EXPECT_EQ(reports(), malformed("wrap") + unknown("doctype-mode") + unknown("unknown!"));
@@ -680,7 +680,7 @@ TEST_F(OptionText, DefaultsReplaceEveryValueAndDropDeclaredTags) {
     EXPECT_EQ(value(OptionId::Wrap), 68u);
     EXPECT_EQ(restoreOptionDefault(*doc, OptionId::Unknown), 0);
     EXPECT_EQ(value(OptionId::Unknown), 77u);
-    EXPECT_EQ(restoreOptionDefault(*doc, static_cast<OptionId>(84)), 0);
+    EXPECT_EQ(restoreOptionDefault(*doc, static_cast<OptionId>(kOptionCount)), 0);
 
     restoreAllOptionDefaults(*doc);
     for (int i = 0; i < kOptionCount; ++i) {
@@ -706,7 +706,7 @@ TEST_F(OptionText, StoredNumbersKeepTheBounds) {
 }
 
 TEST_F(OptionText, AccessOutsideTheTableIsHarmless) {
-    const OptionId beyond = static_cast<OptionId>(84);
+    const OptionId beyond = static_cast<OptionId>(kOptionCount);
     EXPECT_EQ(storeOptionInt(*doc, beyond, 1), 0);
     EXPECT_EQ(storeOptionInt(*doc, OptionId::Unknown, 5), 1);
     EXPECT_EQ(optionInt(*doc, beyond), 0u);
