@@ -498,7 +498,7 @@ void verifyArea(Document& doc, Node* element) {
         doc.accessAdvice |= AccessAdviceAreaAlt;
         reportRequiredAttribute(doc, element, "alt");
     }
-    if (!hasHref) reportRequiredAttribute(doc, element, "href");
+    if (!hasHref && !doc.tagState.html5) reportRequiredAttribute(doc, element, "href");
 }
 
 void verifyCaption(Document& doc, Node* element) {
@@ -517,7 +517,7 @@ void verifyCaption(Document& doc, Node* element) {
 void verifyTable(Document& doc, Node* element) {
     const bool hasSummary = findAttribute(element, AttrId::Summary) != nullptr;
     verifyAttributes(doc, element);
-    if (!hasSummary && !accessibilityChecking(doc)) {
+    if (!hasSummary && !accessibilityChecking(doc) && !doc.tagState.html5) {
         doc.accessAdvice |= AccessAdviceTableSummary;
         reportRequiredAttribute(doc, element, "summary");
     }
@@ -536,7 +536,8 @@ void verifyScript(Document& doc, Node* element) {
     char prefix[11] = {};
     if (hasLanguage && language->value != nullptr) copyStringLimited(prefix, language->value, sizeof prefix);
     verifyAttributes(doc, element);
-    if (hasType) return;
+    // HTML5 takes a script without type as JavaScript.
+    if (hasType || doc.tagState.html5) return;
     if (!hasLanguage || compareStringsIgnoreCaseN(prefix, "javascript", 10) == 0 ||
         compareStringsIgnoreCaseN(prefix, "jscript", 7) == 0)
         insertAttribute(doc, element, "type", "text/javascript");
@@ -550,7 +551,8 @@ void verifyStyle(Document& doc, Node* element) {
     const AttrValue* type = findAttribute(element, AttrId::Type);
     const bool needsType = type == nullptr || type->value == nullptr || type->value[0] == '\0';
     verifyAttributes(doc, element);
-    if (needsType) reportInserted(doc, element, setAttribute(doc, element, "type", "text/css"));
+    if (needsType && !doc.tagState.html5)
+        reportInserted(doc, element, setAttribute(doc, element, "type", "text/css"));
 }
 
 void verifyLink(Document& doc, Node* element) {
@@ -559,19 +561,21 @@ void verifyLink(Document& doc, Node* element) {
         rel != nullptr && rel->value != nullptr && equalIgnoringCase(rel->value, "stylesheet");
     const bool hasType = findAttribute(element, AttrId::Type) != nullptr;
     verifyAttributes(doc, element);
-    if (styleSheet && !hasType) insertAttribute(doc, element, "type", "text/css");
+    if (styleSheet && !hasType && !doc.tagState.html5) insertAttribute(doc, element, "type", "text/css");
 }
 
 void verifyForm(Document& doc, Node* element) {
     const bool hasAction = findAttribute(element, AttrId::Action) != nullptr;
     verifyAttributes(doc, element);
-    if (!hasAction) reportRequiredAttribute(doc, element, "action");
+    if (!hasAction && !doc.tagState.html5) reportRequiredAttribute(doc, element, "action");
 }
 
 void verifyMeta(Document& doc, Node* element) {
     const bool hasContent = findAttribute(element, AttrId::Content) != nullptr;
+    // HTML5's <meta charset> has no content.
+    const bool hasCharset = doc.tagState.html5 && findAttributeByName(element, "charset") != nullptr;
     verifyAttributes(doc, element);
-    if (!hasContent) reportRequiredAttribute(doc, element, "content");
+    if (!hasContent && !hasCharset) reportRequiredAttribute(doc, element, "content");
 }
 
 void verifyHtml(Document& doc, Node* element) { verifyAttributes(doc, element); }

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "lib/dict/attributes.h"
+#include "lib/dict/html5_attributes.h"
 #include "lib/dict/tags.h"
 #include "lib/document/document.h"
+#include "lib/document/memory.h"
 #include "lib/document/options.h"
 #include "lib/parse/xml_builder.h"
 #include "lib/print/line_buffer.h"
@@ -243,7 +245,16 @@ void printAttribute(Document& doc, std::uint32_t indent, Node* node, AttrValue* 
     addName(doc, attribute->name, upperCaseName);
     wrapIfFull(doc, indent);
 
-    if (attribute->value != nullptr) {
+    // HTML5 booleans are written bare in HTML and with their own name as value in XML,
+    // whatever empty or self-naming value the input gave them.
+    const bool html5Boolean = doc.tagState.html5 && isHtml5BooleanAttribute(node, attribute->name) &&
+                              (attribute->value == nullptr || attribute->value[0] == '\0' ||
+                               compareStringsIgnoreCase(attribute->value, attribute->name) == 0);
+    if (html5Boolean && option(doc, OptionId::OutputXml)) {
+        printAttrValue(doc, indent, attribute->name, attribute->quote, false, false);
+    } else if (html5Boolean) {
+        setWrapPoint(doc, indent);
+    } else if (attribute->value != nullptr) {
         printAttrValue(doc, indent, attribute->value, attribute->quote, wrappable,
                        isEventAttribute(attribute));
     } else if (option(doc, OptionId::OutputXml)) {
