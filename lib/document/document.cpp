@@ -14,6 +14,7 @@
 #include "lib/access/access.h"
 #include "lib/clean/passes.h"
 #include "lib/document/memory.h"
+#include "lib/io/declared_charset.h"
 #include "lib/io/input_stream.h"
 #include "lib/io/output_block.h"
 #include "lib/io/output_stream.h"
@@ -285,6 +286,18 @@ int parseInputStream(Document& doc, InputStream& input) {
         doc.inputStartedWithBom = true;
         input.encoding = static_cast<CharEncoding>(announced);
         storeOptionInt(doc, OptionId::InputEncoding, static_cast<std::uint64_t>(announced));
+    }
+    // Without a mark or an encoding the user chose, the document is read in the one it
+    // declares (a caller that opened the stream in another encoding than the option's
+    // chose that one).
+    const bool encodingChosen =
+        doc.inputEncodingGiven || input.encoding != optionEncoding(doc, OptionId::InputEncoding);
+    if (announced == -1 && !encodingChosen) {
+        const int declared = sniffDeclaredEncoding(input);
+        if (declared != -1 && declared != static_cast<int>(input.encoding)) {
+            input.encoding = static_cast<CharEncoding>(declared);
+            storeOptionInt(doc, OptionId::InputEncoding, static_cast<std::uint64_t>(declared));
+        }
     }
     // A mismatch warning from the mark is shown but belongs to no document's count.
     clearCounters(doc);

@@ -130,6 +130,9 @@ struct Document {
     bool formAdvice = false;
     unsigned styleClassCounter = 0;
     bool inputStartedWithBom = false;
+    // Set once the command line or a configuration file names the input encoding; until
+    // then a document is read in the encoding it declares.
+    bool inputEncodingGiven = false;
     FileTimes savedFileTimes;
     char* inputPublicId = nullptr;
     // The error file while diagnostics go to it: a temporary file that takes the named

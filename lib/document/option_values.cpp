@@ -317,6 +317,7 @@ bool applyCharEncoding(Document& doc, int value) {
     }
     setNumber(doc, OptionId::CharEncoding, static_cast<std::uint64_t>(value));
     setNumber(doc, OptionId::InputEncoding, static_cast<std::uint64_t>(in));
+    doc.inputEncodingGiven = true;
     setNumber(doc, OptionId::OutputEncoding, static_cast<std::uint64_t>(out));
     return true;
 }
@@ -332,6 +333,7 @@ int parseEncoding(Document& doc, const OptionDef& row) {
         applyCharEncoding(doc, value);
     else
         setNumber(doc, row.id, static_cast<std::uint64_t>(value));
+    if (row.id == OptionId::InputEncoding) doc.inputEncodingGiven = true;
     return 1;
 }
 
@@ -572,6 +574,7 @@ int restoreOptionDefault(Document& doc, OptionId id) {
     release(value.text);
     value.text = nullptr;
     value.number = optionById(id)->defaultInt;
+    if (id == OptionId::CharEncoding || id == OptionId::InputEncoding) doc.inputEncodingGiven = false;
     return 1;
 }
 
@@ -582,6 +585,7 @@ void restoreAllOptionDefaults(Document& doc) {
         value.text = nullptr;
         value.number = optionById(static_cast<OptionId>(i))->defaultInt;
     }
+    doc.inputEncodingGiven = false;
     dropDeclaredTags(doc, 0);
 }
 
