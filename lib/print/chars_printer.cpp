@@ -140,6 +140,24 @@ const char* doubleQuoteReference(Document& doc, CharRules& rules) {
     return rules.quotDefined ? "&quot;" : "&#34;";
 }
 
+std::uint32_t printKeptReference(Document& doc, CharRules& rules, const unsigned char* body,
+                                 std::uint32_t length) {
+    std::uint32_t end = 0;
+    while (end < length && body[end] != ';') ++end;
+    const std::uint32_t taken = end < length ? end + 1 : end;
+    const auto* text = reinterpret_cast<const char*>(body);
+    LineBuffer& line = doc.printState;
+    if (end > 0 && body[0] != '#' && !mayUseNames(doc, rules)) {
+        if (const EntityDef* entity = lookupEntity(std::string_view(text, end))) {
+            addNumericReference(doc, entity->codePoint);
+            return taken;
+        }
+    }
+    appendToLine(doc, line, '&');
+    appendAscii(doc, line, text, taken);
+    return taken;
+}
+
 void printCharWith(Document& doc, CharRules& rules, Char c, PrintMode mode) {
     LineBuffer& line = doc.printState;
     if (isPlainAscii(c)) {
@@ -387,8 +405,12 @@ void printText(Document& doc, PrintMode mode, std::uint32_t indent, const Node* 
             step += static_cast<std::uint32_t>(decodeUtf8FromString(bytes + at, c));
             if (step > end - at) step = end - at;  // a sequence cut off by the end of the run
         }
-        printCharWith(doc, rules, c, mode);
         at += step;
+        if (isKeptReference(rules, c)) {
+            at += printKeptReference(doc, rules, bytes + at, end - at);
+            continue;
+        }
+        printCharWith(doc, rules, c, mode);
     }
 }
 

@@ -78,6 +78,9 @@ struct CharRules {
     // above 127 is then one of the input's own bytes, and the output bytes of such a
     // character would stand for something else.
     bool foreignHighChars;
+    // The input passed undecoded, so its references to characters above 127 stand in the
+    // text as written, behind kKeptReferenceMark.
+    bool keptReferences;
     // The document's version, for names of references; found on first use.
     bool versionKnown = false;
     VersionMask version = 0;
@@ -97,7 +100,9 @@ struct CharRules {
           inputXml(printFlag(doc, OptionId::InputXml)),
           punctuationWrap(printFlag(doc, OptionId::PunctuationWrap)),
           foreignHighChars(passesUndecoded(encoding) && !passesUndecoded(static_cast<CharEncoding>(
-                                                            printOption(doc, OptionId::InputEncoding)))) {}
+                                                            printOption(doc, OptionId::InputEncoding)))),
+          keptReferences(
+              passesUndecoded(static_cast<CharEncoding>(printOption(doc, OptionId::InputEncoding)))) {}
 
     // Whether the output can carry the character as it is.
     bool carries(Char c) const { return encodingCarries(encoding, c) && !(foreignHighChars && c > 127); }
@@ -108,6 +113,18 @@ const char* doubleQuoteReference(Document& doc, CharRules& rules);
 
 // printChar with the rules of the run it belongs to.
 void printCharWith(Document& doc, CharRules& rules, Char c, PrintMode mode);
+
+// Whether `c` stands for the "&" of a reference kept as written.
+inline bool isKeptReference(const CharRules& rules, Char c) {
+    return c == kKeptReferenceMark && rules.keptReferences;
+}
+
+// Writes the reference kept as written whose body (the text after its "&", up to and
+// with its semicolon) starts at `body`, at most `length` bytes long: as it stands, or,
+// where the output may not use names, a named one by number. Returns the bytes of the
+// body it took.
+std::uint32_t printKeptReference(Document& doc, CharRules& rules, const unsigned char* body,
+                                 std::uint32_t length);
 
 // Printable ASCII other than the markup characters and the space: written as it is in
 // every mode and every encoding.

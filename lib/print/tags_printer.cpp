@@ -170,6 +170,12 @@ void printAttrValue(Document& doc, std::uint32_t indent, const char* value, int 
             int extra = 0;
             if (c >= 0x80) extra = decodeUtf8FromString(at, c);
             at += 1 + extra;
+            if (isKeptReference(rules, c)) {
+                at += printKeptReference(
+                    doc, rules, at,
+                    static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(at))));
+                continue;
+            }
             if (wrappable && c == kSpace) {
                 if (setAttrWrapPoint(doc, indent, valueStart, stringStart)) {
                     wrapPointInLiteral = stringStart >= 0;

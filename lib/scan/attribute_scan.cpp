@@ -1,6 +1,7 @@
 #include "lib/scan/attribute_scan.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "lib/dict/attributes.h"
@@ -10,6 +11,7 @@
 #include "lib/document/memory.h"
 #include "lib/document/options.h"
 #include "lib/io/char_class.h"
+#include "lib/io/charsets.h"
 #include "lib/io/input_stream.h"
 #include "lib/report/report.h"
 #include "lib/scan/node.h"
@@ -206,6 +208,39 @@ bool hasDigits(std::string_view text, bool xml) {
     const char c = text[at];
     if (isDigit(static_cast<unsigned char>(c))) return true;
     return hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+}
+
+bool passesInputUndecoded(const Document& doc) {
+    return passesUndecoded(static_cast<CharEncoding>(optionInt(doc, OptionId::InputEncoding)));
+}
+
+constexpr bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The body of a kept reference (the text after its "&"): a name as it was written, a
+// number as it was written when it is only digits (no more than the digits was read of
+// it), else `code` in decimal.
+std::string keptBody(std::string_view text, std::uint32_t code, bool asWritten, bool xml) {
+    std::string_view body = text.substr(1);
+    if (asWritten && !body.empty() && body[0] == '#') {
+        const bool hex = body.size() > 1 && (body[1] == 'x' || (body[1] == 'X' && !xml));
+        std::size_t at = hex ? 2 : 1;
+        while (at < body.size() &&
+               (hex ? isHexDigit(body[at]) : isDigit(static_cast<unsigned char>(body[at]))))
+            ++at;
+        asWritten = at == body.size();
+    }
+    return asWritten ? std::string(body) : "#" + std::to_string(code);
+}
+
+// Replaces the reference text from `start` by the mark that stands for its "&", the body
+// and a semicolon.
+void keepReference(Scanner& scanner, std::uint32_t start, const std::string& body) {
+    cutTextTo(scanner, start);
+    appendChar(scanner, kKeptReferenceMark);
+    for (const char byte : body) addByteToText(scanner, static_cast<unsigned char>(byte));
+    addByteToText(scanner, ';');
 }
 
 }  // namespace
@@ -651,9 +686,7 @@ Char resolveReference(Document& doc, TokenMode mode) {
             break;
         }
         if (c == '#' && scanner.textLength == start + 1) {
-            const auto encoding = static_cast<CharEncoding>(optionInt(doc, OptionId::InputEncoding));
-            if (!getOptionBool(doc, OptionId::Ncr) || encoding == CharEncoding::Big5 ||
-                encoding == CharEncoding::ShiftJis) {
+            if (!getOptionBool(doc, OptionId::Ncr)) {
                 // Numeric references are not read here: "&#" stays plain text.
                 ungetChar(c, in);
                 return EndOfInput;
@@ -689,8 +722,13 @@ Char resolveReference(Document& doc, TokenMode mode) {
 
     if (found.found && !windowsRange && (code < 256 || semicolon)) {
         if (!semicolon) at.reference(doc, MessageCode::MissingSemicolon, textPointer);
-        cutTextTo(scanner, start);
         const Char c = mode == TokenMode::Preformatted && code == 0xA0 ? ' ' : code;
+        if (c > 127 && passesInputUndecoded(doc)) {
+            keepReference(scanner, start, keptBody(text, c, true, xml));
+            narrowVersions(doc, found.versions);
+            return EndOfInput;
+        }
+        cutTextTo(scanner, start);
         appendChar(scanner, c);
         if (c == '&' && !getOptionBool(doc, OptionId::QuoteAmpersand)) addStringToText(scanner, "amp;");
         narrowVersions(doc, found.versions);
@@ -705,8 +743,14 @@ Char resolveReference(Document& doc, TokenMode mode) {
 
     if (found.found && windowsRange) {
         if (!semicolon) at.reference(doc, MessageCode::MissingSemicolonNcr, textPointer);
-        cutTextTo(scanner, start);
         const Char replacement = win1252ToUnicode(code);
+        if (replacement != 0 && passesInputUndecoded(doc)) {
+            // Kept as a reference to the character it stands for.
+            keepReference(scanner, start, keptBody(text, replacement, false, xml));
+            at.character(doc, code, false);
+            return EndOfInput;
+        }
+        cutTextTo(scanner, start);
         if (replacement != 0) appendChar(scanner, replacement);
         at.character(doc, code, replacement == 0);
         return replacement != 0 ? replacement : EndOfInput;

@@ -17,6 +17,12 @@ struct AttrDef;
 enum class TagId : std::int32_t;
 enum class ContentModel : std::uint32_t;
 
+// Text read undecoded (raw, ISO-2022, Big5, Shift_JIS) holds bytes and codes, not
+// characters: a reference to a character above 127 cannot be resolved into it and is
+// kept as written, with this code point in place of its "&" so that the printer writes
+// the "&" as it is. No undecoded input yields a code point this high.
+inline constexpr std::uint32_t kKeptReferenceMark = 0x10FFFD;
+
 enum class NodeKind : std::uint8_t {
     Root = 0,
     Doctype = 1,

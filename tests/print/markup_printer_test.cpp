@@ -276,6 +276,70 @@ TEST_P(ValuePrinting, PendingLine) {
 
 INSTANTIATE_TEST_SUITE_P(MarkupPrinter, ValuePrinting, testing::ValuesIn(kValueCases), ByName());
 
+// --- References kept as written ----------------------------------------------
+
+// Undecoded input keeps its references to characters above 127 as written, with a mark
+// in place of the "&"; the same bytes follow in text and in attribute values.
+struct KeptCase {
+    const char* name;
+    Settings options;
+    const char* text;  // "@" stands for the mark
+    const char* expected;
+};
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::uint64_t kRaw = static_cast<std::uint64_t>(CharEncoding::Raw);
+constexpr std::uint64_t kBig5 = static_cast<std::uint64_t>(CharEncoding::Big5);
+constexpr std::uint64_t kUtf8 = static_cast<std::uint64_t>(CharEncoding::Utf8);
+
+// clang-format off
+const KeptCase kKeptCases[] = {
+    {"a name as written", {{OptionId::InputEncoding, kRaw}}, "a@copy;b", "a&copy;b"},
+    {"a number as written", {{OptionId::InputEncoding, kBig5}, {OptionId::OutputEncoding, kBig5}}, "@#xA9;@#169;",
+     "&#xA9;&#169;"},
+    {"escaping leaves the kept ampersand alone", {{OptionId::InputEncoding, kRaw}}, "&@eacute;<",
+     "&amp;&eacute;&lt;"},
+    {"a name by number with numeric-entities", {{OptionId::InputEncoding, kRaw}, {OptionId::NumericEntities, 1}},
+     "@copy;@#xA9;", "&#169;&#xA9;"},
+    // Without a document type XHTML output defines no HTML names.
+    {"a name by number in XHTML output", {{OptionId::InputEncoding, kRaw}, {OptionId::OutputXhtml, 1},
+     {OptionId::OutputXml, 1}}, "@mdash;", "&#8212;"},
+    {"the mark means nothing in decoded input", {{OptionId::InputEncoding, kUtf8}, {OptionId::OutputEncoding, kUtf8}},
+     "@copy;", "\xF4\x8F\xBF\xBD" "copy;"},
+};
+// clang-format on
+
+std::string withMark(const char* text) {
+    std::string bytes;
+    for (const char* at = text; *at != 0; ++at) {
+        if (*at == '@')
+            bytes += "\xF4\x8F\xBF\xBD";
+        else
+            bytes += *at;
+    }
+    return bytes;
+}
+
+class KeptReferences : public PrintTest, public testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptReferences, InText) {
+    const KeptCase& c = GetParam();
+    setAll(c.options);
+    const std::string bytes = withMark(c.text);
+    printText(*doc, ModeNormal, 0, text(bytes.c_str()));
+    EXPECT_EQ(pending(), c.expected);
+}
+
+TEST_P(KeptReferences, InAttributeValues) {
+    const KeptCase& c = GetParam();
+    setAll(c.options);
+    const std::string bytes = withMark(c.text);
+    printAttrValue(*doc, 0, bytes.c_str(), '"', false, false);
+    EXPECT_EQ(pending(), std::string("=\"") + c.expected + "\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(MarkupPrinter, KeptReferences, testing::ValuesIn(kKeptCases), ByName());
+
 TEST_F(MarkupPrinterTest, LineFeedInValueEndsTheLine) {
     setWrapPoint(*doc, 0);  // the line's indentation
     addAscii(*doc, "<x t");

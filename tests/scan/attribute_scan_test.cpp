@@ -117,6 +117,9 @@ const AttributeCase kAttributeCases[] = {
     {"named reference in a value", "<a href=\"?a=1&amp;b=2\">", "href=\"?a=1&b=2\"", false, "", {}},
     {"numeric line feed becomes a space", "<p title=\"&#10;x\">", "title=\" x\"", false, "", {}},
     {"code point zero is dropped from a value", "<p title=\"a&#0;b\">", "title=\"ab\"", false, "", {}},
+    {"a kept reference in a value of undecoded input", "<p title=\"a&copy;b\">",
+     "title=\"a\xF4\x8F\xBF\xBD" "copy;b\"", false, "", {},
+     {{OptionId::InputEncoding, static_cast<std::uint64_t>(CharEncoding::Raw)}}},
     {"unknown entity in a value", "<p title=\"a\n&foo;b\">", "title=\"a &foo;b\"", false, "",
      {"line 2 column 1 - Warning: unescaped & or unknown entity \"&foo\""}},
 
@@ -380,10 +383,28 @@ const ReferenceCase kReferenceCases[] = {
 
     // Numeric references that are not read at all.
     {"numeric references switched off", "&#65;", "&", "#65;", {}, TokenMode::Collapse, {{OptionId::Ncr, 0}}},
-    {"Big5 input", "&#65;", "&", "#65;", {}, TokenMode::Collapse,
+    // Undecoded input holds no characters above 127: references to them are kept as
+    // written, behind the mark that stands for their "&".
+    {"Big5 input resolves a reference below 128", "&#65;", "A", "", {}, TokenMode::Collapse,
      {{OptionId::InputEncoding, static_cast<std::uint64_t>(CharEncoding::Big5)}}},
-    {"Shift_JIS input", "&#65;", "&", "#65;", {}, TokenMode::Collapse,
+    {"Shift_JIS input keeps a numeric reference", "&#169;", "\xF4\x8F\xBF\xBD#169;", "", {}, TokenMode::Collapse,
      {{OptionId::InputEncoding, static_cast<std::uint64_t>(CharEncoding::ShiftJis)}}},
+    {"ISO-2022 input keeps a hexadecimal reference", "&#xA9;", "\xF4\x8F\xBF\xBD#xA9;", "", {}, TokenMode::Collapse,
+     {{OptionId::InputEncoding, static_cast<std::uint64_t>(CharEncoding::Iso2022)}}},
+    {"raw input keeps a named reference and its versions", "&hellip;", "\xF4\x8F\xBF\xBDhellip;", "", {},
+     TokenMode::Collapse, {{OptionId::InputEncoding, static_cast<std::uint64_t>(CharEncoding::Raw)}},
+     VersionsFromHtml40 | VersionsProprietary},
+    {"a kept reference gets its semicolon", "&copy x", "\xF4\x8F\xBF\xBD" "copy;", " x",
+     {"line 1 column 1 - Warning: entity \"&copy\" doesn't end in ';'"}, TokenMode::Collapse,
+     {{OptionId::InputEncoding, static_cast<std::uint64_t>(CharEncoding::Raw)}}, 0x1FFF | VersionsProprietary},
+    {"a kept number that letters follow is written in decimal", "&#xA9zz;", "\xF4\x8F\xBF\xBD#169;", "", {},
+     TokenMode::Collapse, {{OptionId::InputEncoding, static_cast<std::uint64_t>(CharEncoding::Raw)}}},
+    {"a Windows-1252 code is kept as a reference to its character", "&#150;", "\xF4\x8F\xBF\xBD#8211;", "",
+     {"line 1 column 1 - Warning: replacing invalid numeric character reference 150"}, TokenMode::Collapse,
+     {{OptionId::InputEncoding, static_cast<std::uint64_t>(CharEncoding::Big5)}}, VersionsAllHtml, 64},
+    {"a no-break space in preformatted undecoded text is a space", "&nbsp;", " ", "", {},
+     TokenMode::Preformatted, {{OptionId::InputEncoding, static_cast<std::uint64_t>(CharEncoding::Raw)}},
+     0x1FFF | VersionsProprietary},
 
     // The end of the input.
     {"end of input after the name", "&amp", "&", "", {"line 1 column 1 - Warning: entity \"&amp\" doesn't end in ';'"},
