@@ -210,6 +210,13 @@ bool hasDigits(std::string_view text, bool xml) {
     return hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
 }
 
+// What no document may hold, HTML or XML: the control characters other than tab, line
+// feed and carriage return, surrogates, U+FFFE and U+FFFF, and values beyond Unicode.
+constexpr bool isForbiddenCharacter(std::uint32_t c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE ||
+           c == 0xFFFF || c > 0x10FFFF;
+}
+
 bool passesInputUndecoded(const Document& doc) {
     return passesUndecoded(static_cast<CharEncoding>(optionInt(doc, OptionId::InputEncoding)));
 }
@@ -722,9 +729,14 @@ Char resolveReference(Document& doc, TokenMode mode) {
 
     if (found.found && !windowsRange && (code < 256 || semicolon)) {
         if (!semicolon) at.reference(doc, MessageCode::MissingSemicolon, textPointer);
-        const Char c = mode == TokenMode::Preformatted && code == 0xA0 ? ' ' : code;
+        Char c = mode == TokenMode::Preformatted && code == 0xA0 ? ' ' : code;
+        bool forbidden = numeric && isForbiddenCharacter(c);
+        if (forbidden) {
+            at.reference(doc, MessageCode::ForbiddenCharacterReference, textPointer);
+            c = 0xFFFD;
+        }
         if (c > 127 && passesInputUndecoded(doc)) {
-            keepReference(scanner, start, keptBody(text, c, true, xml));
+            keepReference(scanner, start, keptBody(text, c, !forbidden, xml));
             narrowVersions(doc, found.versions);
             return EndOfInput;
         }

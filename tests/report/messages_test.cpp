@@ -14,7 +14,7 @@ using enum MessageCode;
 // --- Catalogue --------------------------------------------------------------------
 
 TEST(Catalogue, EveryMarkupCodeHasARowExceptTheRetiredOnes) {
-    for (int code = 1; code <= 86; ++code) {
+    for (int code = 1; code <= 88; ++code) {
         const bool retired = code == 43 || code == 67 || code == 81;
         EXPECT_EQ(messageFormat(static_cast<MessageCode>(code)) == nullptr, retired) << "code " << code;
     }
