@@ -182,9 +182,9 @@ void printCharWith(Document& doc, CharRules& rules, Char c, PrintMode mode) {
         return;
     }
     if (addMarkupEscape(doc, rules, c)) return;
-    // A carriage return in the tree came from a reference (the input turns its own into
-    // line ends); written as it is, the next reading would make it a line end too.
-    if (c == kCarriageReturn) {
+    // A carriage return or a tab in the tree came from a reference (the input turns its
+    // own into line ends and spaces); written as it is, the next reading would do so too.
+    if (c == kCarriageReturn || c == kTab) {
         addNumericReference(doc, c);
         return;
     }

@@ -72,7 +72,10 @@ const CharCase kCharCases[] = {
      U"\u00E9", U"&#233;"},
     {"ascii for xml input: numeric above 127 only", Ascii, {{OptionId::InputXml, 1}}, ModeNormal,
      U"\u00E9\u007F\u0001", U"&#233;\u007F\u0001"},
-    {"ascii controls and delete", Ascii, {}, ModeNormal, U"\u0001\t\u007F", U"&#1;\t&#127;"},
+    {"ascii controls and delete", Ascii, {}, ModeNormal, U"\u0001\t\u007F", U"&#1;&#9;&#127;"},
+    // The input turns its own tabs into spaces: a tab in the tree came from a reference.
+    {"a tab is referenced in every encoding", U8, {}, ModeNormal, U"a\tb", U"a&#9;b"},
+    {"a tab is referenced in preformatted text", Latin1, {}, ModePreformatted, U"\t", U"&#9;"},
     {"ascii name unknown to the version", Ascii, {}, ModeNormal, U"\u2019", U"&#8217;"},
     {"ascii name known to the version", Ascii, {}, ModeNormal, U"\u2019", U"&rsquo;", 0, true},
     {"latin1 carries latin1", Latin1, {}, ModeNormal, U"\u00E9\u00FF\u00A9", U"\u00E9\u00FF\u00A9"},
