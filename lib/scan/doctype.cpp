@@ -359,7 +359,10 @@ void fixDoctypeForHtml(Document& doc) {
         default: break;
     }
     scanner.chosenVersion = version;
-    if (version == 0) return;
+    // HTML output declares no XHTML version (as for content only XHTML 1.1 has): read
+    // again, that declaration would make the page XHTML, whose rules the HTML output does
+    // not follow.
+    if (version == 0 || (version & VersionsXhtml) != 0) return;
 
     doctype = doctypeToRewrite(doc, doctype);
     if (doctype == nullptr) return;
