@@ -165,6 +165,7 @@ void initLineBuffer(Document& doc) {
     line.length = 0;
     line.wrapPoint = 0;
     line.indentSlot = 0;
+    line.wrapSuspended = false;
     clearRecord(line.indents[0]);
     clearRecord(line.indents[1]);
     line.lastSpaceAnswer = SpaceAnswer{};
@@ -197,7 +198,9 @@ void addAscii(Document& doc, const char* text) {
     for (std::size_t i = 0; i < n; ++i) line.chars[line.length++] = static_cast<unsigned char>(text[i]);
 }
 
-std::uint64_t wrapMargin(const Document& doc) { return printOption(doc, OptionId::Wrap); }
+std::uint64_t wrapMargin(const Document& doc) {
+    return doc.printState.wrapSuspended ? kWrapSuspended : printOption(doc, OptionId::Wrap);
+}
 
 bool lineOverflows(const Document& doc) { return !fitsWith(doc, currentIndent(doc.printState)); }
 
@@ -315,15 +318,13 @@ void flushLineIfPending(Document& doc, std::uint32_t indent) {
     if (state(doc).length > 0) flushLine(doc, indent);
 }
 
-std::uint64_t suspendWrapping(Document& doc) {
-    std::uint64_t saved = wrapMargin(doc);
-    storeOptionInt(doc, OptionId::Wrap, kWrapSuspended);
-    return saved;
+bool suspendWrapping(Document& doc) {
+    const bool was = doc.printState.wrapSuspended;
+    doc.printState.wrapSuspended = true;
+    return was;
 }
 
-void restoreWrapping(Document& doc, std::uint64_t savedMargin) {
-    storeOptionInt(doc, OptionId::Wrap, savedMargin);
-}
+void restoreWrapping(Document& doc, bool wasSuspended) { doc.printState.wrapSuspended = wasSuspended; }
 
 int punctuationWrapClass(Char c) {
     if (c < kPunctuationRuns.front().first || c > kPunctuationRuns.back().last) return 0;

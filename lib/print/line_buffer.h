@@ -42,6 +42,7 @@ struct LineBuffer {
     std::uint32_t indentSlot = 0;  // 1 once indents[1] describes the line that begins at wrapPoint
     IndentRecord indents[2];       // [0]: the line written next; [1]: its continuation
     SpaceAnswer lastSpaceAnswer;   // not part of the line: a memo of the tag printer
+    bool wrapSuspended = false;    // a stretch that must not be broken is being printed
 };
 
 // The mode bits the printers pass down; they decide how each character is treated.
@@ -105,10 +106,10 @@ void flushLine(Document& doc, std::uint32_t indent);
 // flushLine when something is pending; otherwise nothing at all.
 void flushLineIfPending(Document& doc, std::uint32_t indent);
 
-// Keeps the margin, stores kWrapSuspended in its place and returns the kept value for
-// restoreWrapping, so that the line cannot break in between.
-std::uint64_t suspendWrapping(Document& doc);
-void restoreWrapping(Document& doc, std::uint64_t savedMargin);
+// Makes the margin kWrapSuspended until restoreWrapping, so that the line cannot break in
+// between; returns whether wrapping was suspended already, for restoreWrapping.
+bool suspendWrapping(Document& doc);
+void restoreWrapping(Document& doc, bool wasSuspended);
 
 // --- Punctuation -----------------------------------------------------------
 // 0: no break; 1: a break may come just before the character; 2: just after it.

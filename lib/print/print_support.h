@@ -49,7 +49,7 @@ inline bool isForeignElement(const Document& doc, const Node* node) {
 inline void wrapIfFull(Document& doc, std::uint32_t indent) {
     const LineBuffer& line = doc.printState;
     const std::uint64_t lineIndent = line.indents[0].spaces > 0 ? std::uint64_t(line.indents[0].spaces) : 0;
-    if (line.length + lineIndent >= printOption(doc, OptionId::Wrap)) wrapLineIfFull(doc, indent);
+    if (line.length + lineIndent >= wrapMargin(doc)) wrapLineIfFull(doc, indent);
 }
 
 // Appends `count` ASCII bytes, one character each (addAscii with the length known).

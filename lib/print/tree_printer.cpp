@@ -81,7 +81,7 @@ void addQuoted(Document& doc, const AttrValue* attr) {
 // is. Unless its options allow breaking it, the line cannot break inside it.
 void printDelimitedBlock(Document& doc, std::uint32_t indent, const Node* node, const char* opening,
                          const char* closing, bool keepWrapping) {
-    const std::uint64_t saved = keepWrapping ? 0 : suspendWrapping(doc);
+    const bool saved = keepWrapping ? false : suspendWrapping(doc);
     addAscii(doc, opening);
     printText(doc, keepWrapping ? ModeCdata : ModeComment, indent, node);
     addAscii(doc, closing);
@@ -124,7 +124,7 @@ void printCdataContent(Document& doc, PrintMode mode, const Node* text) {
 }
 
 void printCdataMarker(Document& doc, const ScriptDelimiters& delimiters, const char* marker) {
-    const std::uint64_t saved = suspendWrapping(doc);
+    const bool saved = suspendWrapping(doc);
     addAscii(doc, delimiters.before);
     addAscii(doc, marker);
     addAscii(doc, delimiters.after);
@@ -172,7 +172,7 @@ void printPreformatted(Document& doc, PrintMode mode, std::uint32_t indent, Node
 // layout. A line feed that opens the content gets one in front of it, since readers drop
 // a line feed right after the start tag.
 void printTextarea(Document& doc, PrintMode mode, std::uint32_t indent, Node* node) {
-    const std::uint64_t saved = suspendWrapping(doc);
+    const bool saved = suspendWrapping(doc);
     printTag(doc, mode | ModePreformatted, indent, node, false);
     const Node* first = node->firstChild;
     if (isText(first)) {
@@ -465,7 +465,7 @@ void printProcessingInstruction(Document& doc, std::uint32_t indent, const Node*
 
 void printXmlDeclaration(Document& doc, std::uint32_t indent, Node* node) {
     setWrapPoint(doc, indent);
-    const std::uint64_t savedMargin = suspendWrapping(doc);
+    const bool savedMargin = suspendWrapping(doc);
     addAscii(doc, "<?xml");
     for (const char* name : {"version", "encoding", "standalone"}) {
         // The pseudo-attributes are lower case whatever the attribute option says.
@@ -508,7 +508,7 @@ void printCdataSection(Document& doc, std::uint32_t indent, const Node* node) {
     // would be a space when read again.
     const bool inText = node->parent != nullptr && isForeignElement(doc, node->parent);
     if (!inText) flushLineIfPending(doc, at);
-    const std::uint64_t saved = suspendWrapping(doc);
+    const bool saved = suspendWrapping(doc);
     addAscii(doc, "<![CDATA[");
     printText(doc, ModeComment, at, node);
     addAscii(doc, "]]>");

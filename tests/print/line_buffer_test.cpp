@@ -81,7 +81,7 @@ const LineCase kLineCases[] = {
      "  aaaa\n      bbbbcc\n"},
     {"no wrap while the margin is suspended", 10,
      [](Document& d) {
-         std::uint64_t saved = suspendWrapping(d);
+         const bool saved = suspendWrapping(d);
          add(d, "aaaa");
          setWrapPoint(d, 0);
          add(d, " bbbbbbbbbb");
