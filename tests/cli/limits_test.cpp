@@ -16,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace fs = std::filesystem;
+using vorl::testing_support::readFile;
+using vorl::testing_support::writeFile;
 
 namespace {
 
@@ -25,18 +29,6 @@ struct VorlRun {
     bool exited = false;
     int status = -1;  // the exit status, or the signal when it did not exit
 };
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 class Scratch {
   public:

@@ -17,6 +17,7 @@
 #include "lib/document/options.h"
 #include "lib/io/bytes.h"
 #include "tests/support/diagnostics.h"
+#include "tests/support/files.h"
 
 namespace vorl {
 namespace {
@@ -24,24 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::CapturedDocument;
 using testing_support::CaptureTo;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
+using testing_support::namesIn;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 // A page without a fault, long enough that its markup reaches the file in several blocks.
 std::string longCleanPage() {

@@ -1,5 +1,5 @@
-// The shared corpus of broken markup that the robustness tests run over, and reading a
-// file whole.
+// The shared corpus of broken markup that the robustness tests run over (with the file
+// helpers, which its users read it through).
 #pragma once
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "tests/support/files.h"
 
 namespace vorl::testing_support {
 
@@ -23,13 +25,6 @@ inline std::vector<std::filesystem::path> corpusFiles() {
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-inline std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 }  // namespace vorl::testing_support
